@@ -1,0 +1,4 @@
+// Process entry of the emulator.
+int main() {
+    return 0;
+}

@@ -1,0 +1,6 @@
+// Neutral defaults for operations whose owners have not landed yet; a real
+// definition anywhere in the firmware replaces them at link time.
+#include "target.h"
+
+[[gnu::weak]] void DEBUGLOG_Putc(char) {}
+[[gnu::weak]] void medium_priority_cb() {}

@@ -1,0 +1,212 @@
+// The hardware the firmware talks to. On the desktop every operation here is
+// provided by the host layer (src/target/); the firmware never knows which
+// back-end (window or headless) runs it.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "common.h"
+
+// ---------------------------------------------------------------- clock and scheduling
+void CLOCK_Init();
+u32 CLOCK_getms();
+void CLOCK_SetMsecCallback(int cb, u32 msec);
+void CLOCK_ClearMsecCallback(int cb);
+void CLOCK_StartTimer(unsigned us, u16 (*cb)());
+void CLOCK_StopTimer();
+void CLOCK_StartWatchdog();
+void CLOCK_ResetWatchdog();
+void RTC_Init();
+void RTC_SetValue(u32 value);
+u32 RTC_GetValue();
+void medium_priority_cb();  // the 5 ms slot's work (start-up module)
+
+// Virtual time (headless runs and tests): while virtual, time moves only through
+// EMU_ClockAdvance, which runs the 1 ms tick once per millisecond.
+void EMU_ClockSetVirtual(int on);
+void EMU_ClockAdvance(u32 ms);
+void EMU_ClockSetMs(u32 ms);  // virtual clock only: jump to a time (wrap tests)
+// Tests: forget armed slots and the protocol timer.
+void EMU_ClockReset();
+
+// ---------------------------------------------------------------- screen surface
+enum DrawDirection { DRAW_NWSE = 0, DRAW_SWNE = 1 };
+enum { LCD_WIDTH = 480, LCD_HEIGHT = 272 };
+
+void LCD_Init();
+void LCD_DrawStart(unsigned int x0, unsigned int y0, unsigned int x1, unsigned int y1,
+                   enum DrawDirection dir);
+void LCD_DrawPixel(unsigned int color);
+void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color);
+void LCD_DrawStop();
+void LCD_ForceUpdate();
+
+// The host record shared by the screen surface and the emulated controls.
+struct Gui {
+    u16 xstart, xend, ystart, yend;
+    u16 x, y;
+    s8 dir;
+    // controls
+    u32 buttons;
+    int throttle, rudder, elevator, aileron;
+    int aux2, aux3, aux4, aux5, aux6, aux7;
+    int rud_dr, ail_dr, ele_dr, dr, gear, mix, fmod, hold, trn;
+    u8 powerdown;
+    u8 mouse;
+    u16 mousex, mousey;
+    // window (opaque to the firmware)
+    void *raw[NUM_TX_INPUTS];
+    void *final[NUM_OUT_CHANNELS];
+    u32 last_redraw;
+    u8 image[LCD_WIDTH * LCD_HEIGHT * 3];
+    u8 init;
+};
+extern struct Gui gui;
+
+// ---------------------------------------------------------------- controls
+struct touch {
+    u16 x, y, z1, z2;
+};
+
+s32 CHAN_ReadInput(int channel);
+s32 CHAN_ReadRawInput(int channel);
+void CHAN_Init();
+u32 ScanButtons();
+int SPITouch_IRQ();
+struct touch SPITouch_GetCoords();
+void SPITouch_Calibrate(s32 xscale, s32 yscale, s32 xoffset, s32 yoffset);
+void SPITouch_Init();
+void set_stick_positions();
+
+// Host key codes (X11 keysym values, as the toolkit reports them).
+enum {
+    EMU_KEY_RETURN = 0xff0d,
+    EMU_KEY_ESCAPE = 0xff1b,
+    EMU_KEY_LEFT = 0xff51,
+    EMU_KEY_UP = 0xff52,
+    EMU_KEY_RIGHT = 0xff53,
+    EMU_KEY_DOWN = 0xff54,
+};
+// Key and mouse events from a back-end. `code` is the key code of the unshifted
+// key, `text` what the key types (upper case with Shift or Caps Lock).
+void emu_key_down(int code, const char *text, int shift);
+void emu_key_up(int code, const char *text, int shift);
+// Window coordinates (the screen image starts at y = 77).
+void emu_mouse_press(int wx, int wy);
+void emu_mouse_drag(int wx, int wy);
+void emu_mouse_release();
+extern const char *const emu_shortcuts[NUM_TX_INPUTS];
+
+// ---------------------------------------------------------------- power
+void PWR_Init();
+void PWR_Sleep();
+int PWR_CheckPowerSwitch();
+[[noreturn]] void PWR_Shutdown();
+void PWR_JumpToProgrammer();
+unsigned PWR_ReadVoltage();
+
+// ---------------------------------------------------------------- sound
+void SOUND_Init();
+void SOUND_SetFrequency(unsigned frequency, unsigned volume);
+void SOUND_Start(unsigned msec, u16 (*next_note_cb)());
+void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)());
+void SOUND_Stop();
+void VIBRATINGMOTOR_Init();
+void VIBRATINGMOTOR_Start();
+void VIBRATINGMOTOR_Stop();
+
+// ---------------------------------------------------------------- radio bus and pins
+void MCU_InitModules();
+int MCU_SetPin(struct mcu_pin *pin, const char *name);
+const char *MCU_GetPinName(char *str, const struct mcu_pin *pin);
+void MCU_SerialNumber(u8 *var, int len);
+void SPI_ProtoInit();
+void SPI_AVRProgramInit();
+int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low);
+int SPI_ProtoGetPinConfig(int module, int state);
+void PWM_Initialize();
+void PWM_Stop();
+u8 PROTOSPI_xfer(u8 byte);
+u8 PROTOSPI_read3wire();
+int A7105_Reset();
+int CC2500_Reset();
+int CYRF_Reset();
+void PPM_Enable(unsigned low_time, volatile u16 *pulses);
+extern volatile u16 ppmChannels[NUM_PPM_INPUTS];
+extern volatile u8 ppmSync;
+extern volatile u8 ppmin_num_channels;
+
+// Chip-select framing for the radio trace: drivers call this when they pull a
+// module's select low (selected = 1) and release it (selected = 0). Bytes moved
+// through PROTOSPI_xfer in between form one frame.
+void EMU_SpiSelect(int module, int selected);
+struct EmuSpiFrame {
+    u32 ms;
+    u8 module;
+    u8 len;
+    u8 tx[64];
+    u8 rx[64];
+};
+// Tests: record frames in memory (up to `max`), read them back.
+void EMU_SpiTraceBegin(struct EmuSpiFrame *buf, unsigned max);
+unsigned EMU_SpiTraceGet();  // number of frames recorded so far
+void EMU_SpiTraceEnd();
+
+// ---------------------------------------------------------------- file system
+int FS_Mount();
+int FS_OpenDir(const char *path);
+int FS_ReadDir(char *path);
+void FS_CloseDir();
+void fempty(FILE *fh);
+
+// ---------------------------------------------------------------- other devices
+void BACKLIGHT_Init();
+void BACKLIGHT_Brightness(unsigned level);
+void LCD_Contrast(unsigned level);
+void VIDEO_SetChannel(int ch);
+void VIDEO_Enable(int on);
+void VIDEO_Brightness(int level);
+void VIDEO_Contrast(int level);
+void Initialize_ButtonMatrix();
+void SPIFlash_Init();
+void SPI_FlashBlockWriteEnable(unsigned enable);
+void UART_Initialize();
+void UART_SetDataRate(u32 rate);
+u8 UART_Send(u8 *data, u16 len);
+void init_err_handler();
+void USB_Enable(unsigned type, unsigned use_interrupt);
+void USB_Disable();
+void HID_Enable();
+void HID_Disable();
+int HID_Write(s8 *packet, u8 size);
+void PPMin_Start();
+void PPMin_Stop();
+void PPMin_TIM_Init();
+u32 SPIFlash_ReadID();
+u32 ReadFlashID();
+const char *BOOTLOADER_Read(int slot);
+void TxName(u8 *var, int len);
+void _usleep(u32 usec);
+
+// ---------------------------------------------------------------- console and formatted print
+void printstr(const char *text, int len);
+void tfp_format(void *putp, void (*putf)(void *, char), const char *fmt, va_list va);
+void tfp_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void tfp_sprintf(char *s, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void tfp_snprintf(char *s, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+void tfp_fprintf(FILE *fh, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void DEBUGLOG_Putc(char c);  // debug log ring (pages)
+
+// Tests: capture everything written to the console.
+void CONSOLE_CaptureBegin();
+const char *CONSOLE_Captured();
+void CONSOLE_CaptureEnd();
+// Silence the console's own output (capture still works); used by headless runs that want it.
+void CONSOLE_SetQuiet(int quiet);
+
+// [area: core] additions
+
+// [area: controls] additions
+
+// [end of areas]

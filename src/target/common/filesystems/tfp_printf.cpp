@@ -1,0 +1,143 @@
+// The firmware's own formatted print: a small subset of printf that needs no
+// heap and is safe to call from the clock tick.
+#include <cstring>
+
+#include "target.h"
+
+namespace {
+
+struct BufOut {
+    char *s;
+    int size;  // < 0: no limit
+    int count;
+};
+
+void put_buf(void *p, char c) {
+    BufOut *b = static_cast<BufOut *>(p);
+    if (b->size >= 0 && b->count >= b->size - 1) return;
+    b->s[b->count++] = c;
+    b->s[b->count] = 0;
+}
+
+void put_console(void *, char c) {
+    printstr(&c, 1);
+    DEBUGLOG_Putc(c);
+}
+
+void put_file(void *p, char c) {
+    fputc(c, static_cast<FILE *>(p));
+}
+
+// Digits of v in the given base, most significant first; returns the count.
+int to_digits(u32 v, unsigned base, bool upper, char *out) {
+    char tmp[12];
+    int n = 0;
+    do {
+        unsigned d = v % base;
+        tmp[n++] = (char)(d < 10 ? '0' + d : (upper ? 'A' : 'a') + d - 10);
+        v /= base;
+    } while (v);
+    for (int i = 0; i < n; i++) out[i] = tmp[n - 1 - i];
+    return n;
+}
+
+void emit_padded(void *putp, void (*putf)(void *, char), const char *s, int len, int width, char pad) {
+    for (int i = len; i < width; i++) putf(putp, pad);
+    for (int i = 0; i < len; i++) putf(putp, s[i]);
+}
+
+}  // namespace
+
+void tfp_format(void *putp, void (*putf)(void *, char), const char *fmt, va_list va) {
+    char ch;
+    while ((ch = *fmt++)) {
+        if (ch != '%') {
+            putf(putp, ch);
+            continue;
+        }
+        char pad = ' ';
+        int width = 0;
+        ch = *fmt++;
+        if (ch == '0') {
+            pad = '0';
+            ch = *fmt++;
+        }
+        while (ch >= '0' && ch <= '9') {
+            width = width * 10 + (ch - '0');
+            ch = *fmt++;
+        }
+        if (ch == 'l') ch = *fmt++;
+        char buf[14];
+        int n;
+        switch (ch) {
+            case 0:
+                return;
+            case 'd': {
+                s32 v = va_arg(va, int);
+                n = 0;
+                if (v < 0) buf[n++] = '-';
+                n += to_digits(v < 0 ? 0u - (u32)v : (u32)v, 10, false, buf + n);
+                // Padding goes in front of the sign: -42 in %05d is 00-42.
+                emit_padded(putp, putf, buf, n, width, pad);
+                break;
+            }
+            case 'u':
+                n = to_digits(va_arg(va, unsigned int), 10, false, buf);
+                emit_padded(putp, putf, buf, n, width, pad);
+                break;
+            case 'x':
+            case 'X':
+                n = to_digits(va_arg(va, unsigned int), 16, ch == 'X', buf);
+                emit_padded(putp, putf, buf, n, width, pad);
+                break;
+            case 'c':
+                buf[0] = (char)va_arg(va, int);
+                emit_padded(putp, putf, buf, 1, width, pad);
+                break;
+            case 's': {
+                const char *s = va_arg(va, const char *);
+                if (!s) s = "";
+                emit_padded(putp, putf, s, (int)strlen(s), width, ' ');
+                break;
+            }
+            case '%':
+                putf(putp, '%');
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void tfp_printf(const char *fmt, ...) {
+    va_list va;
+    va_start(va, fmt);
+    tfp_format(nullptr, put_console, fmt, va);
+    va_end(va);
+}
+
+void tfp_sprintf(char *s, const char *fmt, ...) {
+    BufOut b{s, -1, 0};
+    s[0] = 0;
+    va_list va;
+    va_start(va, fmt);
+    tfp_format(&b, put_buf, fmt, va);
+    va_end(va);
+}
+
+void tfp_snprintf(char *s, int size, const char *fmt, ...) {
+    if (size <= 0) return;
+    BufOut b{s, size, 0};
+    s[0] = 0;
+    va_list va;
+    va_start(va, fmt);
+    tfp_format(&b, put_buf, fmt, va);
+    va_end(va);
+}
+
+void tfp_fprintf(FILE *fh, const char *fmt, ...) {
+    va_list va;
+    va_start(va, fmt);
+    tfp_format(fh, put_file, fmt, va);
+    va_end(va);
+}
