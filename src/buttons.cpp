@@ -114,7 +114,8 @@ void print_buttons(u32 buttons) {
 }
 
 void BUTTON_Reset() {
-    while (buttonHEAD) unlink(buttonHEAD);
+    // The registrations may be gone already, so they are not touched.
+    buttonHEAD = nullptr;
     buttonPressed = nullptr;
     interrupt_longpress = 0;
     last_buttons = 0;

@@ -279,6 +279,7 @@ TEST_F(Buttons, OverlapWarning) {
         std::string out = CONSOLE_Captured();
         CONSOLE_CaptureEnd();
         EXPECT_EQ(out, c.out);
+        BUTTON_Reset();
     }
     // Re-registering the same record does not warn about itself.
     BUTTON_Reset();
