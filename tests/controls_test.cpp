@@ -63,6 +63,7 @@ TEST_F(Controls, KeymapHoldsEveryButtonInOrder) {
         {EMU_KEY_ESCAPE, "\x1b", 0, 18},
         // Shift held on a navigation key still presses the button.
         {EMU_KEY_UP, "", 1, 16},
+        {EMU_KEY_RETURN, "", 0, 17},  // Return without its text
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
