@@ -233,8 +233,7 @@ TEST_F(Controls, MouseBecomesCalibratedTouch) {
 }
 
 TEST_F(Controls, CalibrationDivisionTruncatesTowardZero) {
-    // 3 * 1.5 = 4.5 -> 4 ; -3 * ... is covered by the clamp, so use an offset to
-    // stay positive: (-1.5 * 3) = -4.5 -> -4, plus 10 = 6.
+    // x: 1.5 * 3 = 4.5 gives 4. y: -1.5 * 3 = -4.5 gives -4 (not -5), plus 10.
     SPITouch_Calibrate(98304, -98304, 0, 10);
     emu_mouse_press(3, 77 + 3);
     EXPECT_EQ(SPITouch_GetCoords().x, 4);
