@@ -511,6 +511,50 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 // own header has landed. Keep one declaration per line, exact signatures.
 
 // [area: core]
+// Called by start-up and the event loop; owned by the areas that build them.
+void CONFIG_LoadTx();
+u8 CONFIG_ReadDisplay();
+u8 CONFIG_GetCurrentModel();
+u8 CONFIG_ReadModel(int model_num);
+void CONFIG_ReadLang(u8 number);
+void CONFIG_SaveModelIfNeeded();
+void CONFIG_SaveTxIfNeeded();
+u8 LCD_SetFont(unsigned int idx);
+void LCD_SetFontColor(u16 color);
+void LCD_Clear(unsigned int color);
+void LCD_DrawUSBLogo(int lcd_width, int lcd_height);
+enum Music { MUSIC_STARTUP = 0, MUSIC_SHUTDOWN = 1 };
+void MUSIC_Play(u16 music);
+void GUI_HandleButtons(u8 enable);
+void GUI_DrawScreen();
+void GUI_RefreshScreen();
+struct touch;
+u8 GUI_CheckTouch(struct touch *coords, u8 long_press);
+void GUI_TouchRelease();
+void MIXER_Init();
+void MIXER_CalcChannels();
+void PAGE_Init();
+void PAGE_Event();
+void PAGE_Test();
+int PAGE_GetID();
+const char *PAGE_GetName(int i);
+void DATALOG_Init();
+void DATALOG_Update();
+void PROTOCOL_InitModules();
+void PROTOCOL_CheckDialogs();
+void TIMER_Update();
+void TELEMETRY_Alarm();
+u8 BATTERY_Check();
+void AUTODIMMER_Init();
+void AUTODIMMER_Update();
+void AUTODIMMER_Check();
+void BUTTON_Handler();
+void INPUT_CheckChanges();
+char *INPUT_SourceName(char *str, unsigned src);
+const char *INPUT_ButtonName(unsigned button);
+const char *_tr(const char *str);
+int CYRF_MaxPower();
+void CYRF_GetMfgData(u8 data[]);
 
 // [area: controls]
 const char *_tr(const char *str);
