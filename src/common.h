@@ -515,6 +515,8 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 // [area: controls]
 
 // [area: mixer]
+const char *_tr(const char *str);
+void TIMER_Reset(int i);
 
 // [area: config]
 
