@@ -513,6 +513,10 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 // [area: core]
 
 // [area: controls]
+const char *_tr(const char *str);
+unsigned MIXER_MapChannel(unsigned channel);
+void GUI_HandleInput(int source, int value);
+void AUTODIMMER_Check();
 
 // [area: mixer]
 const char *_tr(const char *str);
