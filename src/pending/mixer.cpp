@@ -1,0 +1,9 @@
+// Neutral stand-ins for operations of other areas that the mixer calls; the
+// real definitions replace them at link time once they land.
+#include "common.h"
+#include "target.h"
+
+[[gnu::weak]] const char *_tr(const char *str) {
+    return str;
+}
+[[gnu::weak]] void TIMER_Reset(int) {}
