@@ -567,6 +567,38 @@ const char *_tr(const char *str);
 void TIMER_Reset(int i);
 
 // [area: config]
+// Sources and buttons (inputs)
+const char *INPUT_SourceNameReal(char *str, unsigned src);
+const char *INPUT_SourceNameAbbrevSwitchReal(char *str, unsigned src);
+const char *INPUT_ButtonName(unsigned button);
+const char *INPUT_MapSourceName(unsigned idx, unsigned *val);
+int INPUT_NumSwitchPos(unsigned src);
+// Mixer and standard mixer
+int MIXER_SetMixers(struct Mixer *mixers, int count);
+void MIXER_SetDefaultLimit(struct Limit *limit);
+void MIXER_RegisterTrimButtons();
+void RemapChannelsForProtocol(const u8 *oldmap);
+void STDMIXER_Preset();
+void STDMIXER_SetChannelOrderByProtocol();
+extern const u8 EATRG[5];
+// Protocols
+extern const char *const ProtocolNames[PROTOCOL_COUNT];
+void PROTOCOL_Load(int no_dlg);
+void PROTOCOL_DeInit();
+const char **PROTOCOL_GetOptions();
+int PROTOCOL_HasPowerAmp(int idx);
+// Timers, telemetry, data logger, clock, pages, fonts
+void TIMER_Init();
+const char *TIMER_Name(char *str, unsigned timer);
+const char *TELEMETRY_Name(char *str, int idx);
+const char *TELEMETRY_ShortName(char *str, int idx);
+int TELEMETRY_GetNumTelemSrc();
+const char *DATALOG_Source(char *str, int idx);
+const char *DATALOG_RateString(int idx);
+const char *RTC_Name(char *str, int i);
+const char *PAGE_GetName(int i);
+int PAGE_GetNumPages();
+u8 FONT_GetFromString(const char *value);
 
 // [area: graphics]
 
