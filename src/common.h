@@ -603,6 +603,21 @@ u8 FONT_GetFromString(const char *value);
 // [area: graphics]
 
 // [area: services]
+const char *_tr(const char *text);
+int CONFIG_IniParse(const char *filename, int (*handler)(void *, const char *, const char *, const char *),
+                    void *user);
+int CONFIG_SaveModelIfNeeded();
+void CONFIG_SaveTxIfNeeded();
+s32 *MIXER_GetInputs();
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
+s32 MIXER_GetSourceVal(int idx, u32 opts);
+int MIXER_SourceAsBoolean(unsigned src);
+const char *INPUT_SourceName(char *str, unsigned src);
+int PROTOCOL_WaitingForSafe();
+int PROTOCOL_GetTelemetryState();
+void PAGE_ShowTelemetryAlarm();
+void PAGE_ShowLowBattDialog();
+void PAGE_Test();
 
 // [area: radio]
 
