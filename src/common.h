@@ -620,6 +620,36 @@ void PAGE_ShowLowBattDialog();
 void PAGE_Test();
 
 // [area: radio]
+// The shared record of received telemetry values (layout of the shared records);
+// protocols fill it from their timer callback, the telemetry service reads it.
+struct gps {
+    s32 latitude;
+    s32 longitude;
+    s32 altitude;
+    s32 velocity;
+    u32 time;
+    u16 heading;
+    u8 satcount;
+};
+enum { TELEM_VALUES = 59, TELEM_UPDATE_WORDS = 3 };
+struct Telemetry {
+    struct gps gps;
+    s32 value[TELEM_VALUES];
+    u16 capabilities;
+    volatile u32 updated[TELEM_UPDATE_WORDS];
+};
+extern struct Telemetry Telemetry;
+void TELEMETRY_SetType(int type);
+void TELEMETRY_SetUpdated(int idx);
+s32 *MIXER_GetInputs();
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
+unsigned MIXER_MapChannel(unsigned channel);
+void PAGE_ShowSafetyDialog();
+void PAGE_ShowBindingDialog(u8 update);
+void PAGE_CloseBindingDialog();
+void PAGE_ShowModuleDialog(const char **missing);
+int PAGE_DialogVisible();
+void MUSIC_Play(u16 music);
 
 // [area: gui]
 
