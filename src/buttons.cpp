@@ -3,6 +3,7 @@
 #include "buttons.h"
 
 #include "target.h"
+#include "battery.h"
 
 namespace {
 

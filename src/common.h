@@ -512,19 +512,10 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 
 // [area: core]
 // Called by start-up and the event loop; owned by the areas that build them.
-void CONFIG_LoadTx();
-u8 CONFIG_ReadDisplay();
-u8 CONFIG_GetCurrentModel();
-u8 CONFIG_ReadModel(int model_num);
-void CONFIG_ReadLang(u8 number);
-void CONFIG_SaveModelIfNeeded();
-void CONFIG_SaveTxIfNeeded();
 u8 LCD_SetFont(unsigned int idx);
 void LCD_SetFontColor(u16 color);
 void LCD_Clear(unsigned int color);
 void LCD_DrawUSBLogo(int lcd_width, int lcd_height);
-enum Music { MUSIC_STARTUP = 0, MUSIC_SHUTDOWN = 1 };
-void MUSIC_Play(u16 music);
 void GUI_HandleButtons(u8 enable);
 void GUI_DrawScreen();
 void GUI_RefreshScreen();
@@ -538,41 +529,16 @@ void PAGE_Event();
 void PAGE_Test();
 int PAGE_GetID();
 const char *PAGE_GetName(int i);
-void DATALOG_Init();
-void DATALOG_Update();
-void PROTOCOL_InitModules();
-void PROTOCOL_CheckDialogs();
-void TIMER_Update();
-void TELEMETRY_Alarm();
-u8 BATTERY_Check();
-void AUTODIMMER_Init();
-void AUTODIMMER_Update();
-void AUTODIMMER_Check();
-void BUTTON_Handler();
-void INPUT_CheckChanges();
-char *INPUT_SourceName(char *str, unsigned src);
-const char *INPUT_ButtonName(unsigned button);
-const char *_tr(const char *str);
 int CYRF_MaxPower();
-void CYRF_GetMfgData(u8 data[]);
 
 // [area: controls]
-const char *_tr(const char *str);
 unsigned MIXER_MapChannel(unsigned channel);
 void GUI_HandleInput(int source, int value);
-void AUTODIMMER_Check();
 
 // [area: mixer]
-const char *_tr(const char *str);
-void TIMER_Reset(int i);
 
 // [area: config]
 // Sources and buttons (inputs)
-const char *INPUT_SourceNameReal(char *str, unsigned src);
-const char *INPUT_SourceNameAbbrevSwitchReal(char *str, unsigned src);
-const char *INPUT_ButtonName(unsigned button);
-const char *INPUT_MapSourceName(unsigned idx, unsigned *val);
-int INPUT_NumSwitchPos(unsigned src);
 // Mixer and standard mixer
 int MIXER_SetMixers(struct Mixer *mixers, int count);
 void MIXER_SetDefaultLimit(struct Limit *limit);
@@ -580,22 +546,8 @@ void MIXER_RegisterTrimButtons();
 void RemapChannelsForProtocol(const u8 *oldmap);
 void STDMIXER_Preset();
 void STDMIXER_SetChannelOrderByProtocol();
-extern const u8 EATRG[5];
 // Protocols
-extern const char *const ProtocolNames[PROTOCOL_COUNT];
-void PROTOCOL_Load(int no_dlg);
-void PROTOCOL_DeInit();
-const char **PROTOCOL_GetOptions();
-int PROTOCOL_HasPowerAmp(int idx);
 // Timers, telemetry, data logger, clock, pages, fonts
-void TIMER_Init();
-const char *TIMER_Name(char *str, unsigned timer);
-const char *TELEMETRY_Name(char *str, int idx);
-const char *TELEMETRY_ShortName(char *str, int idx);
-int TELEMETRY_GetNumTelemSrc();
-const char *DATALOG_Source(char *str, int idx);
-const char *DATALOG_RateString(int idx);
-const char *RTC_Name(char *str, int i);
 const char *PAGE_GetName(int i);
 int PAGE_GetNumPages();
 u8 FONT_GetFromString(const char *value);
@@ -603,18 +555,10 @@ u8 FONT_GetFromString(const char *value);
 // [area: graphics]
 
 // [area: services]
-const char *_tr(const char *text);
-int CONFIG_IniParse(const char *filename, int (*handler)(void *, const char *, const char *, const char *),
-                    void *user);
-int CONFIG_SaveModelIfNeeded();
-void CONFIG_SaveTxIfNeeded();
 s32 *MIXER_GetInputs();
 s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
 s32 MIXER_GetSourceVal(int idx, u32 opts);
 int MIXER_SourceAsBoolean(unsigned src);
-const char *INPUT_SourceName(char *str, unsigned src);
-int PROTOCOL_WaitingForSafe();
-int PROTOCOL_GetTelemetryState();
 void PAGE_ShowTelemetryAlarm();
 void PAGE_ShowLowBattDialog();
 void PAGE_Test();
@@ -622,25 +566,6 @@ void PAGE_Test();
 // [area: radio]
 // The shared record of received telemetry values (layout of the shared records);
 // protocols fill it from their timer callback, the telemetry service reads it.
-struct gps {
-    s32 latitude;
-    s32 longitude;
-    s32 altitude;
-    s32 velocity;
-    u32 time;
-    u16 heading;
-    u8 satcount;
-};
-enum { TELEM_VALUES = 59, TELEM_UPDATE_WORDS = 3 };
-struct Telemetry {
-    struct gps gps;
-    s32 value[TELEM_VALUES];
-    u16 capabilities;
-    volatile u32 updated[TELEM_UPDATE_WORDS];
-};
-extern struct Telemetry Telemetry;
-void TELEMETRY_SetType(int type);
-void TELEMETRY_SetUpdated(int idx);
 s32 *MIXER_GetInputs();
 s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
 unsigned MIXER_MapChannel(unsigned channel);
@@ -649,7 +574,6 @@ void PAGE_ShowBindingDialog(u8 update);
 void PAGE_CloseBindingDialog();
 void PAGE_ShowModuleDialog(const char **missing);
 int PAGE_DialogVisible();
-void MUSIC_Play(u16 music);
 
 // [area: gui]
 

@@ -4,6 +4,7 @@
 #include "curves.h"
 
 #include "target.h"
+#include "config/language.h"
 
 namespace {
 constexpr s32 clamp_input(s32 x) {

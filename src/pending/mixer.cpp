@@ -3,7 +3,3 @@
 #include "common.h"
 #include "target.h"
 
-[[gnu::weak]] const char *_tr(const char *str) {
-    return str;
-}
-[[gnu::weak]] void TIMER_Reset(int) {}
