@@ -31,7 +31,7 @@ void BACKEND_Use(const struct Backend *b);
 // Back-ends.
 extern const struct Backend headless_backend;
 extern const struct Backend window_backend;  // only in the emulator program
-void WINDOW_SetMuted(int mute);             // --mute: no sound device is opened
+void WINDOW_SetMuted(int mute);              // --mute: no sound device is opened
 
 // Headless runner: set up the script and outputs from emu_options (before
 // start-up), and the end of a run (flushes outputs).

@@ -24,7 +24,7 @@ struct KeyName {
     int code;
 };
 constexpr KeyName named_keys[] = {
-    {"left", EMU_KEY_LEFT}, {"right", EMU_KEY_RIGHT},   {"up", EMU_KEY_UP},
+    {"left", EMU_KEY_LEFT}, {"right", EMU_KEY_RIGHT},  {"up", EMU_KEY_UP},
     {"down", EMU_KEY_DOWN}, {"enter", EMU_KEY_RETURN}, {"escape", EMU_KEY_ESCAPE},
 };
 
