@@ -187,8 +187,7 @@ void execute(const std::vector<std::string> &w) {
             fail("unknown print", w[1]);
     } else if (cmd == "power") {
         need(0, 0);
-        emu_key_down('\\', "\\", 0);
-        emu_key_up('\\', "\\", 0);
+        gui.powerdown = 1;  // what the power key does; it is never taken back
     } else if (cmd == "close") {
         need(1, 1);
         if (w[1] != "save" && w[1] != "nosave") fail("close takes save or nosave, not", w[1]);
