@@ -42,3 +42,7 @@ int SCRIPT_Open(const char *path);
 // script has more to do, 0 once it ended.
 int SCRIPT_RunDue();
 int SCRIPT_Active();
+// Text of side-panel field i (inputs 0-30, then channels 31-42) as the window
+// shows it; null in the headless back-end, where the runner formats the
+// values the panel would show.
+extern const char *(*emu_panel_field)(int i);

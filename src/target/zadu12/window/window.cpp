@@ -136,6 +136,11 @@ void update_channels(void *) {
         set_field(static_cast<Fl_Output *>(gui.final[k]), shown[NUM_TX_INPUTS + k], Channels[k]);
 }
 
+const char *panel_field(int i) {
+    void *f = i < NUM_TX_INPUTS ? gui.raw[i] : gui.final[i - NUM_TX_INPUTS];
+    return f ? static_cast<Fl_Output *>(f)->value() : nullptr;
+}
+
 void close_window(Fl_Widget *, void *) {
     char text[64];
     snprintf(text, sizeof(text), "%s && %s\n", _tr("Save"), _tr("Exit"));
@@ -177,6 +182,7 @@ void win_open() {
     main_window->show();
     main_window->callback(close_window);
     Fl::add_check(update_channels);
+    emu_panel_field = panel_field;
     Fl::wait();
 }
 
