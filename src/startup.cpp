@@ -174,7 +174,8 @@ void Banner() {
     tfp_printf("BootLoader    : '%s'\n", (const char *)name);
     tfp_printf("Power         : '%s'\n", CYRF_MaxPower() == TXPOWER_10mW ? "10mW" : "100mW");
     tfp_printf("SPI Flash     : '%X'\n", (unsigned)SPIFlash_ReadID());
-    tfp_printf("CYRF Mfg Data : '%02X %02X %02X %02X %02X %02X'\n", mfg[0], mfg[1], mfg[2], mfg[3], mfg[4], mfg[5]);
+    tfp_printf("CYRF Mfg Data : '%02X %02X %02X %02X %02X %02X'\n", mfg[0], mfg[1], mfg[2], mfg[3], mfg[4],
+               mfg[5]);
 }
 
 void debug_switches() {
