@@ -519,7 +519,6 @@ void GUI_HandleInput(int source, int value);
 void AUTODIMMER_Check();
 
 // [area: mixer]
-const char *_tr(const char *str);
 void TIMER_Reset(int i);
 
 // [area: config]

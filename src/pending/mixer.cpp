@@ -1,9 +1,23 @@
 // Neutral stand-ins for operations of other areas that the mixer calls; the
 // real definitions replace them at link time once they land.
 #include "common.h"
+#include "pending/mixer_buttons.h"
 #include "target.h"
 
-[[gnu::weak]] const char *_tr(const char *str) {
-    return str;
-}
 [[gnu::weak]] void TIMER_Reset(int) {}
+
+[[gnu::weak]] unsigned BUTTON_RegisterCallback(struct buttonAction *action, u32 button, unsigned flags,
+                                               unsigned (*callback)(u32, unsigned, void *), void *data) {
+    action->button = button;
+    action->flags = (u8)flags;
+    action->callback = callback;
+    action->data = data;
+    return 1;
+}
+[[gnu::weak]] void BUTTON_UnregisterCallback(struct buttonAction *) {}
+[[gnu::weak]] void BUTTON_InterruptLongPress() {}
+
+[[gnu::weak]] void SOUND_SetFrequency(unsigned, unsigned) {}
+[[gnu::weak]] void SOUND_StartWithoutVibrating(unsigned, u16 (*)()) {}
+[[gnu::weak]] volatile u16 ppmChannels[NUM_PPM_INPUTS];
+[[gnu::weak]] volatile u8 ppmSync;
