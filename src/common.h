@@ -519,6 +519,11 @@ void GUI_HandleInput(int source, int value);
 void AUTODIMMER_Check();
 
 // [area: mixer]
+// Which input travels on output channels 1 to 5 (radio area's tables).
+extern const u8 *const ProtocolChannelMap[PROTOCOL_COUNT];
+extern const u8 EATRG[5];
+extern const u8 TAERG[5];
+extern const u8 AETRG[5];
 void TIMER_Reset(int i);
 
 // [area: config]
