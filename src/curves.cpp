@@ -3,6 +3,7 @@
 // mixer computes. Every division truncates toward zero.
 #include "curves.h"
 
+#include "config/language.h"
 #include "target.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "target.h"
+#include "config/language.h"
 
 const char *const tx_stick_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
 

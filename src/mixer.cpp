@@ -4,7 +4,8 @@
 #include "mixer.h"
 
 #include "inputs.h"
-#include "pending/mixer_buttons.h"
+#include "buttons.h"
+#include "config/language.h"
 #include "curves.h"
 #include "target.h"
 

@@ -2,9 +2,12 @@
 // records; the mixer engine runs the result unchanged.
 #include "mixer_standard.h"
 
+#include "config/language.h"
 #include "inputs.h"
 #include "mixer.h"
+#include "protocol/protocol.h"
 #include "target.h"
+#include "timer.h"
 
 struct MappedSimpleChannels mapped_std_channels;
 
@@ -314,7 +317,7 @@ void STDMIXER_SetChannelOrderByProtocol() {
     ch.elev = SRC_FIRST_VIRT - SRC_FIRST_CHANNEL + 1;
     for (int i = 0; i < NUM_TIMERS; i++) {
         if (Model.timer[i].src) Model.timer[i].src = (u8)(SRC_FIRST_CHANNEL + ch.throttle);
-        TIMER_Reset(i);
+        TIMER_Reset((u8)i);
     }
 }
 

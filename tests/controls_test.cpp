@@ -63,6 +63,7 @@ TEST_F(Controls, KeymapHoldsEveryButtonInOrder) {
         {EMU_KEY_ESCAPE, "\x1b", 0, 18},
         // Shift held on a navigation key still presses the button.
         {EMU_KEY_UP, "", 1, 16},
+        {EMU_KEY_RETURN, "", 0, 17},  // Return without its text
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
@@ -232,8 +233,7 @@ TEST_F(Controls, MouseBecomesCalibratedTouch) {
 }
 
 TEST_F(Controls, CalibrationDivisionTruncatesTowardZero) {
-    // 3 * 1.5 = 4.5 -> 4 ; -3 * ... is covered by the clamp, so use an offset to
-    // stay positive: (-1.5 * 3) = -4.5 -> -4, plus 10 = 6.
+    // x: 1.5 * 3 = 4.5 gives 4. y: -1.5 * 3 = -4.5 gives -4 (not -5), plus 10.
     SPITouch_Calibrate(98304, -98304, 0, 10);
     emu_mouse_press(3, 77 + 3);
     EXPECT_EQ(SPITouch_GetCoords().x, 4);

@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "mixer.h"
 #include "mixer_standard.h"
+#include "protocol/protocol.h"
 
 namespace {
 

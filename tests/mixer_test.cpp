@@ -7,7 +7,7 @@
 #include "curves.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "pending/mixer_buttons.h"
+#include "buttons.h"
 #include "target.h"
 
 namespace {

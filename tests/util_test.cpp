@@ -167,3 +167,24 @@ TEST(Util, WaitForEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UtilDeathTest, PowerKeyEndsTheWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto with_power = [](void (*wait)()) {
+        memset(&gui, 0, sizeof(gui));
+        gui.powerdown = 1;
+        wait();
+    };
+    // Enter never comes, so only the power key can end these.
+    EXPECT_EXIT(with_power(wait_press), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(with_power([] {
+                    gui.buttons = 0x10000;
+                    wait_release();
+                }),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(with_power([] { USB_Connect(); }), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

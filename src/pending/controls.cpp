@@ -4,17 +4,6 @@
 
 #include "target.h"
 
-[[gnu::weak]] void CLOCK_ResetWatchdog() {}
-[[gnu::weak]] int PWR_CheckPowerSwitch() {
-    return gui.powerdown;
-}
-[[gnu::weak]] void PWR_Shutdown() {
-    exit(0);
-}
-[[gnu::weak]] void USB_Enable(unsigned, unsigned) {}
-[[gnu::weak]] const char *_tr(const char *str) {
-    return str;
-}
 // Stick-mode mapping: mode 2 swaps inputs 2 and 3, mode 3 swaps 1 and 4,
 // mode 4 does both; mode 1 and every other input map to themselves.
 [[gnu::weak]] unsigned MIXER_MapChannel(unsigned channel) {
@@ -30,4 +19,3 @@
     return channel;
 }
 [[gnu::weak]] void GUI_HandleInput(int, int) {}
-[[gnu::weak]] void AUTODIMMER_Check() {}

@@ -81,7 +81,11 @@ int lookup_button(int code, const char *text, int shift) {
         int i = find_button((u8)text[0], shift);
         if (i >= 0) return i;
     }
-    return find_button(code, shift);
+    int i = find_button(code, shift);
+    // The Return entry is the character it types; a back-end that sends the
+    // key without its text still means the same key.
+    if (i < 0 && code == EMU_KEY_RETURN) i = find_button('\r', shift);
+    return i;
 }
 
 void apply_key(int code) {
