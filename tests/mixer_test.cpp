@@ -9,6 +9,7 @@
 #include "mixer.h"
 #include "buttons.h"
 #include "target.h"
+#include "target/zadu12/backend.h"
 
 namespace {
 
@@ -605,6 +606,144 @@ TEST_F(TrimButtonTest, ActsOnTheSelectedTrimValue) {
     press(BUT_TRIM_RH_POS);
     EXPECT_EQ(Model.trims[0].value[0], 0);
     EXPECT_EQ(Model.trims[0].value[1], 1);
+}
+
+// The trim buttons through the real button handler: press, hold, stop at the
+// end of travel.
+TEST_F(TrimButtonTest, ThroughTheButtonHandler) {
+    EMU_ClockSetVirtual(1);
+    EMU_ClockSetMs(10000);
+    BUTTON_Reset();
+    MIXER_RegisterTrimButtons();
+    Model.trims[0].value[0] = -5;
+    gui.buttons = CHAN_ButtonMask(BUT_TRIM_RH_POS);
+    BUTTON_Handler();
+    EXPECT_EQ(Model.trims[0].value[0], -4);
+    EMU_ClockSetMs(10501);
+    BUTTON_Handler();
+    EXPECT_EQ(Model.trims[0].value[0], 0) << "a long press stops at the centre";
+    for (u32 t = 10601; t < 11500; t += 100) {
+        EMU_ClockSetMs(t);
+        BUTTON_Handler();
+    }
+    EXPECT_EQ(Model.trims[0].value[0], 0) << "and the hold repeats no more";
+    gui.buttons = 0;
+    BUTTON_Handler();
+    gui.buttons = CHAN_ButtonMask(BUT_TRIM_RH_POS);
+    BUTTON_Handler();
+    EXPECT_EQ(Model.trims[0].value[0], 1) << "a new press moves on";
+    // Buttons that no trim uses are left to other handlers.
+    Model.trims[0].pos = BUT_TRIM_LV_POS;
+    MIXER_RegisterTrimButtons();
+    gui.buttons = 0;
+    BUTTON_Handler();
+    gui.buttons = CHAN_ButtonMask(BUT_TRIM_RH_POS);
+    BUTTON_Handler();
+    EXPECT_EQ(Model.trims[0].value[0], 1);
+    gui.buttons = 0;
+    BUTTON_Handler();
+    BUTTON_Reset();
+    EMU_ClockSetVirtual(0);
+}
+
+// Trim tones are heard through the sound output; the period of the rendered
+// wave (in samples at 44100 Hz) tells the frequency.
+int sound_ok() {
+    return 0;
+}
+void sound_nothing() {}
+const Backend kToneBackend = {sound_nothing, sound_nothing, sound_nothing, sound_nothing, sound_nothing,
+                              sound_nothing, sound_ok,      sound_ok,      sound_nothing, sound_nothing};
+
+class TrimToneTest : public TrimButtonTest {
+   protected:
+    void SetUp() override {
+        TrimButtonTest::SetUp();
+        BACKEND_Use(&kToneBackend);
+        SOUND_Init();
+        EMU_ClockSetVirtual(1);
+        now = 20000;
+        EMU_ClockSetMs(now);
+        Transmitter.volume = 10;
+    }
+    void TearDown() override {
+        drain();
+        EMU_ClockSetVirtual(0);
+        BACKEND_Use(nullptr);
+    }
+    void later(u32 ms) {
+        now += ms;
+        EMU_ClockSetMs(now);
+    }
+    static void drain() {
+        std::vector<float> buf(2 * 8000);
+        while (SOUND_Render(buf.data(), 8000)) {
+        }
+    }
+    // Period of the tone now playing, 0 when silent; the tone is then played out.
+    static unsigned period() {
+        if (!SOUND_Playing()) return 0;
+        std::vector<float> buf(2 * 1000);
+        SOUND_Render(buf.data(), 1000);
+        unsigned result = 0;
+        for (unsigned k = 1; k <= 250 && !result; k++) {
+            bool same = true;
+            for (unsigned i = 0; i < 400 && same; i++) same = buf[2 * i] == buf[2 * (i + k)];
+            if (same) result = k;
+        }
+        drain();
+        return result;
+    }
+    u32 now = 0;
+};
+
+TEST_F(TrimToneTest, TonesFollowTheTrim) {
+    Model.trims[0].value[0] = -1;
+    press(BUT_TRIM_RH_POS);
+    EXPECT_EQ(period(), 44100u / 3951) << "reaching the centre";
+    press(BUT_TRIM_RH_POS);
+    EXPECT_EQ(period(), 0u) << "at most one tone per 150 ms";
+    later(150);
+    press(BUT_TRIM_RH_POS);
+    EXPECT_EQ(period(), 44100u / 1300) << "away from the centre";
+    later(150);
+    press(BUT_TRIM_RH_NEG);
+    EXPECT_EQ(period(), 44100u / 1000) << "toward the centre";
+    later(150);
+    press(BUT_TRIM_RH_POS, BUTTON_LONGPRESS);
+    ASSERT_EQ(Model.trims[0].value[0], 10);
+    EXPECT_EQ(period(), 44100u / 1100) << "long-press steps rise with the value";
+    Model.trims[0].value[0] = 95;
+    later(150);
+    press(BUT_TRIM_RH_POS, BUTTON_LONGPRESS);
+    EXPECT_EQ(period(), 44100u / 2000) << "at the end of travel";
+    later(149);
+    Model.trims[0].value[0] = 1;
+    press(BUT_TRIM_RH_NEG);
+    EXPECT_EQ(period(), 44100u / 3951) << "the centre tone is never held back";
+    later(150);
+    Model.trims[0].step = TRIM_TOGGLE;
+    press(BUT_TRIM_RH_POS);
+    EXPECT_EQ(period(), 0u) << "trim switches are silent";
+}
+
+TEST_F(TrimToneTest, VolumeFollowsTheSetting) {
+    for (u8 volume : {10, 5, 0}) {
+        Transmitter.volume = volume;
+        Model.trims[0].value[0] = 0;
+        later(150);
+        press(BUT_TRIM_RH_POS);
+        ASSERT_TRUE(SOUND_Playing());
+        std::vector<float> buf(2 * 200);
+        SOUND_Render(buf.data(), 200);
+        float peak = 0;
+        for (float v : buf) peak = std::max(peak, v);
+        EXPECT_NEAR(peak, volume / 10.0f, 0.02f) << (int)volume;
+        // 100 ms of tone, then silence.
+        std::vector<float> rest(2 * 4410);
+        EXPECT_EQ(SOUND_Render(rest.data(), 4410 - 200 - 1), 1);
+        EXPECT_EQ(SOUND_Render(rest.data(), 1), 0);
+    }
 }
 
 // ------------------------------------------------------------------ list upkeep
