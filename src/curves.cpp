@@ -3,8 +3,8 @@
 // mixer computes. Every division truncates toward zero.
 #include "curves.h"
 
-#include "target.h"
 #include "config/language.h"
+#include "target.h"
 
 namespace {
 constexpr s32 clamp_input(s32 x) {
