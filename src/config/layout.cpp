@@ -7,6 +7,10 @@
 #include "config/model.h"
 #include "config/values.h"
 #include "target.h"
+#include "inputs.h"
+#include "rtc_text.h"
+#include "telemetry.h"
+#include "timer.h"
 
 namespace {
 // File keys of the element types (never translated).

@@ -8,10 +8,13 @@
 #include "config/layout.h"
 #include "config/values.h"
 #include "target.h"
+#include "datalog.h"
+#include "inputs.h"
+#include "protocol/protocol.h"
+#include "telemetry.h"
+#include "timer.h"
 
 const char *const MODEL_TYPE_VAL[3] = {"heli", "plane", "multi"};
-const char *const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW",   "3mW",
-                                                      "10mW",  "30mW",  "100mW", "150mW"};
 
 namespace {
 constexpr const char *MIXERMODE_VAL[] = {"Advanced", "Standard"};  // index + 1

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "target.h"
+#include "inputs.h"
 
 namespace {
 constexpr int NUM_SOURCE_NAMES = NUM_SOURCES + 1;
