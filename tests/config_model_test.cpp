@@ -21,7 +21,10 @@ const char kFullModel[] =
     "protocol=DEVO\n"
     "num_channels=10\n"
     "fixed_id=-5\n"
-    "tx_power=150mW\n"
+    "tx_power=30mW\n"
+    "\n"
+    "[protocol_opts]\n"
+    "Telemetry=Off\n"
     "\n"
     "[channel1]\n"
     "reverse=1\n"
@@ -99,15 +102,26 @@ const char kFullModel[] =
     "[timer3]\n"
     "type=permanent\n"
     "val=3600000\n"
+    "[telemalarm1]\n"
+    "source=Volt2\n"
+    "above=1\n"
+    "value=110\n"
+    "[telemalarm4]\n"
+    "source=Temp1\n"
+    "value=-5\n"
     "[datalog]\n"
     "switch=GEAR1\n"
     "rate=10 sec\n"
+    "source=Timer1\n"
+    "source=TelemV1\n"
+    "source=THR\n"
     "[safety]\n"
     "Auto=min\n"
     "THR=zero\n"
     "Ch2=max\n"
     "[gui-480x272]\n"
     "Small-box=10,20,Timer2\n"
+    "Small-box=10,60,TelemT3\n"
     "Big-box=100,40,Ch3\n"
     "Toggle=200,60,1,2,3,FMODE\n"
     "Toggle=240,60,4,5,0,GEAR\n"
@@ -122,6 +136,9 @@ class ModelFile : public ConfigDir {
    protected:
     void SetUp() override {
         ConfigDir::SetUp();
+        // Every radio module fitted, so each protocol loads.
+        for (struct mcu_pin &pin : Transmitter.module_enable) pin.port = 0xAAAAAAAA;
+        Transmitter.module_poweramp = 0x1F;
         Write("layout/default.ini", "name=Default\n[gui-480x272]\nModel=10,10\n");
     }
     std::string Load(const std::string &text, int num = 5) {
@@ -167,11 +184,26 @@ TEST_F(ModelFile, FullModelRoundTrips) {
     EXPECT_EQ(first.trims[0].sw, 25);
     EXPECT_EQ(first.swash_invert, 5);
     EXPECT_EQ(first.timer[2].val, 3600000u);
+    EXPECT_EQ(first.tx_power, TXPOWER_30mW);
+    EXPECT_EQ(first.proto_opts[0], 1);
+    EXPECT_EQ(first.telem_alarm[0], 2);
+    EXPECT_EQ(first.telem_alarm[3], 4);
+    EXPECT_EQ(first.telem_flags, 1);
+    EXPECT_EQ(first.telem_alarm_val[3], -5);
+    EXPECT_EQ(first.datalog.rate, 2);
+    EXPECT_EQ(first.datalog.source[0] & 1, 1);
+    EXPECT_EQ(first.pagecfg2.elem[1].src, 6 + 6) << "telemetry value 6 as box source";
     EXPECT_EQ(first.safety[0], 1);
     EXPECT_EQ(first.safety[3], 2);
     EXPECT_EQ(first.safety[33], 3);
-    EXPECT_EQ(ELEM_TYPE(&first.pagecfg2.elem[2]), ELEM_TOGGLE);
-    EXPECT_EQ(first.pagecfg2.elem[2].src, 25);
+    EXPECT_EQ(ELEM_TYPE(&first.pagecfg2.elem[3]), ELEM_TOGGLE);
+    EXPECT_EQ(first.pagecfg2.elem[3].src, 25);
+}
+
+TEST_F(ModelFile, ModuleWithoutAmplifierUsesFullPower) {
+    Transmitter.module_poweramp = 0;
+    Load("name=x\n[radio]\nprotocol=DEVO\ntx_power=1mW\n");
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
 }
 
 TEST_F(ModelFile, DefaultsAreLeftOut) {
