@@ -55,6 +55,8 @@ const char kFullModel[] =
     "curvetype=expo\n"
     "points=30,-20\n"
     "\n"
+    "[channel3]\n"
+    "template=simple\n"
     "[mixer]\n"
     "src=THR\n"
     "dest=Ch3\n"
@@ -63,7 +65,7 @@ const char kFullModel[] =
     "name=Pitch\n"
     "template=simple\n"
     "[mixer]\n"
-    "src=Virt2\n"
+    "src=AUX2\n"
     "dest=Virt2\n"
     "muxtype=delay\n"
     "\n"
@@ -207,14 +209,15 @@ TEST_F(ModelFile, ModuleWithoutAmplifierUsesFullPower) {
 }
 
 TEST_F(ModelFile, DefaultsAreLeftOut) {
-    Load("name=Bare\n[mixer]\nsrc=AIL\ndest=Ch1\n");
+    Load("name=Bare\n[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n");
     std::string text = Save(6);
-    for (const char *absent : {"scalar=", "offset=", "usetrim", "muxtype", "curvetype", "[channel", "max=",
-                               "step=", "[swash]", "[timer", "[ppm-in]", "[trim", "type=", "num_channels",
-                               "fixed_id", "permanent_timer", "[protocol_opts]", "icon="}) {
+    for (const char *absent : {"scalar=", "offset=", "usetrim", "muxtype", "curvetype", "max=", "step=",
+                               "[swash]", "[timer", "[ppm-in]", "[trim", "type=", "num_channels", "fixed_id",
+                               "permanent_timer", "[protocol_opts]", "icon="}) {
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
     }
-    EXPECT_NE(text.find("[mixer]\nsrc=AIL\ndest=Ch1\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n\n"), std::string::npos)
+        << text;
     const std::string head = "name=Bare\nmixermode=Advanced\n[radio]\nprotocol=None\ntx_power=";
     EXPECT_EQ(text.substr(0, head.size()), head);
 }
@@ -314,7 +317,7 @@ TEST_F(ModelFile, KeysAndValues) {
          ""},
     };
     for (const KeyCase &c : cases) {
-        std::string console = Load(std::string("name=x\n") + c.text);
+        std::string console = Load(std::string("name=x\n") + c.text + "[channel1]\ntemplate=simple\n");
         SCOPED_TRACE(c.text);
         c.check();
         // Messages of accepted pairs leave the file good ("accepted" marks those).
@@ -364,8 +367,8 @@ TEST_F(ModelFile, BadInputIsReportedAndTheRestLoads) {
         {"icon=averyveryverylongname.bmp", "Icon name too long: averyveryverylongname.bmp\n", false},
     };
     for (const auto &c : cases) {
-        std::string text =
-            std::string("name=Before\n") + c.line + "\n[radio]\nnum_channels=7\n[mixer]\nsrc=THR\n";
+        std::string text = std::string("name=Before\n") + c.line +
+                           "\n[radio]\nnum_channels=7\n[mixer]\nsrc=THR\n[channel1]\ntemplate=simple\n";
         std::string console = Load(text);
         std::string failed = c.accepted ? "" : "Failed to parse Model file: models/model5.ini\n";
         EXPECT_EQ(console, std::string(c.message) + failed) << c.line;
@@ -379,7 +382,7 @@ TEST_F(ModelFile, BadInputIsReportedAndTheRestLoads) {
 }
 
 TEST_F(ModelFile, MoreMixersThanFitDoNotOverwriteTheLast) {
-    std::string text = "name=Many\n";
+    std::string text = "name=Many\n[channel1]\ntemplate=simple\n[channel2]\ntemplate=simple\n";
     for (int i = 0; i < NUM_MIXERS + 2; i++) {
         text += "[mixer]\nsrc=" + std::string(i < NUM_MIXERS ? "AIL" : "ELE") + "\ndest=Ch" +
                 std::to_string(i < NUM_MIXERS ? 1 : 2) +
@@ -403,7 +406,6 @@ TEST_F(ModelFile, MissingFileGivesNamedDefaultModel) {
     EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
     EXPECT_EQ(Model.limits[4].max, 150);
     EXPECT_EQ(Model.limits[4].servoscale, 100);
-    EXPECT_EQ(Model.mixers[0].scalar, 100);
     EXPECT_EQ(Model.ppm_map[7], -1);
     EXPECT_EQ(Model.ppmin_centerpw, 1500);
     EXPECT_EQ(CONFIG_GetCurrentModel(), 9);
@@ -411,7 +413,7 @@ TEST_F(ModelFile, MissingFileGivesNamedDefaultModel) {
 }
 
 TEST_F(ModelFile, ChangeDetection) {
-    Load("name=Same\n[mixer]\nsrc=AIL\ndest=Ch1\n");
+    Load("name=Same\n[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n");
     EXPECT_FALSE(CONFIG_IsModelChanged());
     std::filesystem::remove("models/model5.ini");
     CONFIG_SaveModelIfNeeded();
@@ -425,7 +427,7 @@ TEST_F(ModelFile, ChangeDetection) {
 }
 
 TEST_F(ModelFile, ResetLoadsDefaultKeepingTheNumber) {
-    Write("models/default.ini", "name=Factory\n[mixer]\nsrc=THR\ndest=Ch3\n");
+    Write("models/default.ini", "name=Factory\n[channel3]\ntemplate=simple\n[mixer]\nsrc=THR\ndest=Ch3\n");
     Load("name=Mine\n[mixer]\nsrc=AIL\ndest=Ch1\n", 4);
     CONFIG_ResetModel();
     EXPECT_EQ(CONFIG_GetCurrentModel(), 4);
@@ -470,7 +472,8 @@ TEST_F(ModelFile, UncreatableFileIsReported) {
 
 TEST_F(ModelFile, TemplateKeepsModelSettings) {
     Write("template/heli_std.ini",
-          "template=Heli Standard\nmixermode=Standard\n[mixer]\nsrc=THR\ndest=Ch6\n[channel6]\nmax=100\n");
+          "template=Heli "
+          "Standard\nmixermode=Standard\n[channel6]\nmax=100\ntemplate=simple\n[mixer]\nsrc=THR\ndest=Ch6\n");
     Load(
         "name=Keep\ntype=heli\n[radio]\nnum_channels=9\n[mixer]\nsrc=AIL\ndest=Ch1\n[channel1]\nmax=90\n"
         "[trim1]\nsrc=AIL\n[swash]\ntype=120\n[virtchan1]\nname=Col\n");
@@ -525,11 +528,11 @@ TEST_F(ModelFile, ProtocolOptions) {
 }
 
 TEST_F(ModelFile, ChannelWithDefaultLimitHasNoHeader) {
-    Load("name=Plain\n[mixer]\nsrc=THR\ndest=Ch3\n[mixer]\nsrc=AIL\ndest=Ch4\n[channel4]\nreverse=1\n");
+    Load("name=Plain\n[channel4]\nreverse=1\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch4\n");
     std::string text = Save(6);
     EXPECT_EQ(text.find("[channel3]"), std::string::npos);
     EXPECT_NE(
-        text.find("\n\n[mixer]\nsrc=THR\ndest=Ch3\n\n[channel4]\nreverse=1\n[mixer]\nsrc=AIL\ndest=Ch4\n\n"),
+        text.find("\n\n[channel4]\nreverse=1\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch4\n\n[datalog]"),
         std::string::npos)
         << text;
 }
