@@ -165,15 +165,6 @@
 }
 
 // ---- telemetry service
-[[gnu::weak]] struct Telemetry Telemetry;
-[[gnu::weak]] void TELEMETRY_SetType(int type) {
-    Telemetry.capabilities = (u16)((Telemetry.capabilities & ~3u) | (type == 2 ? 1u : type == 0 ? 2u : 0u));
-}
-[[gnu::weak]] void TELEMETRY_SetUpdated(int idx) {
-    if (idx >= 0 && idx < 32 * TELEM_UPDATE_WORDS)
-        Telemetry.updated[idx / 32] = Telemetry.updated[idx / 32] | (1u << (idx % 32));
-}
-[[gnu::weak]] void MUSIC_Play(u16) {}
 
 // ---- mixer: an input array that holds the channels after the inputs
 namespace {
@@ -188,9 +179,6 @@ s32 pending_raw[NUM_SOURCES + 1];
 [[gnu::weak]] unsigned MIXER_MapChannel(unsigned channel) {
     return channel;
 }
-[[gnu::weak]] s32 CHAN_ReadInput(int) {
-    return 0;
-}
 
 // ---- dialogs
 [[gnu::weak]] void PAGE_ShowSafetyDialog() {}
@@ -201,80 +189,4 @@ s32 pending_raw[NUM_SOURCES + 1];
     return 0;
 }
 
-// ---- host radio bus: chips echo, three-wire reads answer 0, frames are
-// recorded in memory for tests
-namespace {
-EmuSpiFrame *trace_buf;
-unsigned trace_max, trace_count;
-int trace_open;
-}  // namespace
-[[gnu::weak]] void EMU_SpiTraceBegin(struct EmuSpiFrame *buf, unsigned max) {
-    trace_buf = buf;
-    trace_max = max;
-    trace_count = 0;
-    trace_open = 0;
-}
-[[gnu::weak]] unsigned EMU_SpiTraceGet() {
-    return trace_count;
-}
-[[gnu::weak]] void EMU_SpiTraceEnd() {
-    trace_buf = nullptr;
-    trace_max = trace_count = 0;
-    trace_open = 0;
-}
-[[gnu::weak]] void EMU_SpiSelect(int module, int selected) {
-    if (!trace_buf) return;
-    if (selected) {
-        trace_open = trace_count < trace_max;
-        if (trace_open) {
-            EmuSpiFrame &f = trace_buf[trace_count];
-            memset(&f, 0, sizeof(f));
-            f.ms = CLOCK_getms();
-            f.module = (u8)module;
-        }
-    } else if (trace_open) {
-        trace_count++;
-        trace_open = 0;
-    }
-}
-namespace {
-void trace_byte(u8 tx, u8 rx) {
-    if (!trace_buf || !trace_open) return;
-    EmuSpiFrame &f = trace_buf[trace_count];
-    if (f.len < sizeof(f.tx)) {
-        f.tx[f.len] = tx;
-        f.rx[f.len] = rx;
-        f.len++;
-    }
-}
-}  // namespace
-[[gnu::weak]] u8 PROTOSPI_xfer(u8 byte) {
-    trace_byte(byte, byte);
-    return byte;
-}
-[[gnu::weak]] u8 PROTOSPI_read3wire() {
-    trace_byte(0, 0);
-    return 0;
-}
-[[gnu::weak]] int SPI_ConfigSwitch(unsigned, unsigned) {
-    return 1;
-}
-[[gnu::weak]] int SPI_ProtoGetPinConfig(int, int) {
-    return 0;
-}
-[[gnu::weak]] void SPI_AVRProgramInit() {}
-[[gnu::weak]] int CYRF_Reset() {
-    return 1;
-}
-[[gnu::weak]] int A7105_Reset() {
-    return 1;
-}
-[[gnu::weak]] int CC2500_Reset() {
-    return 1;
-}
-[[gnu::weak]] void MCU_SerialNumber(u8 *var, int len) {
-    static const u8 serial[12] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
-    int n = len < 12 ? len : 12;
-    for (int i = 0; i < n; i++) var[i] = serial[i];
-}
-[[gnu::weak]] void _usleep(u32) {}
+

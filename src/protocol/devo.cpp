@@ -8,6 +8,7 @@
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
 #include "target.h"
+#include "telemetry.h"
 
 namespace {
 enum PktState {
@@ -38,11 +39,6 @@ enum {
     TELEM_DEVO_TEMP1 = 4,
     TELEM_DEVO_RPM1 = 8,
     TELEM_DEVO_RPM2 = 9,
-    TELEM_GPS_LAT = 59,
-    TELEM_GPS_LONG = 60,
-    TELEM_GPS_ALT = 61,
-    TELEM_GPS_SPEED = 62,
-    TELEM_GPS_TIME = 63,
 };
 
 // The DEVO receivers' SOP code table.

@@ -4,6 +4,7 @@
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "target.h"
+#include "telemetry.h"
 
 namespace {
 enum Autobind : u8 { AB_NO, AB_YES, AB_WITHOUT_FIXED_ID, AB_OPT0_ZERO };

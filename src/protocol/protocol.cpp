@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "target.h"
+#include "music.h"
+#include "telemetry.h"
 
 const char *const ProtocolNames[PROTOCOL_COUNT] = {
     "None",     "DEVO",    "WK2801",  "WK2601", "WK2401",   "DSM2",   "DSMX",     "J6Pro",  "Flysky",
@@ -23,7 +25,6 @@ const char *const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW",  
 namespace {
 // Input numbers of the stick functions and the gear switch.
 enum { IN_AILERON = 1, IN_ELEVATOR = 2, IN_THROTTLE = 3, IN_RUDDER = 4, IN_GEAR1 = 21 };
-enum { MUSIC_DONE_BINDING = 8 };
 // Channel codes count the 31 inputs first, then the channels.
 enum { CHANNEL_CODE_BASE = NUM_TX_INPUTS };
 // Elevator plus aileron travel that counts as "sticks moved" (15 % of 20000).

@@ -22,7 +22,7 @@ enum ProtoCmds {
 enum TelemetryState { PROTO_TELEM_UNSUPPORTED = -1, PROTO_TELEM_OFF = 0, PROTO_TELEM_ON = 1 };
 
 // Telemetry families (the value kept in Telemetry.capabilities).
-enum { TELEM_FRSKY = 0, TELEM_DEVO = 1, TELEM_DSM = 2 };
+// Telemetry families (TELEM_FRSKY, TELEM_DEVO, TELEM_DSM) are those of the telemetry module.
 
 enum ProtoState {
     PROTOSTATE_LOADED = 0x01,
