@@ -340,23 +340,29 @@ TEST_F(DevoTelemetryTest, VoltageAndTemperature) {
 TEST_F(DevoTelemetryTest, GpsFrames) {
     struct Case {
         std::vector<u8> frame;
-        const s32 *field;
-        s32 value;
+        s64 (*field)();
+        s64 value;
         int idx;
     } cases[] = {
-        {text(0x32, "12225.1234W"), &Telemetry.gps.longitude, -(122 * 3600000 + 25 * 60000 + 1234 * 6), 60},
-        {text(0x32, "00701.0500E"), &Telemetry.gps.longitude, 7 * 3600000 + 1 * 60000 + 500 * 6, 60},
-        {text(0x33, "3746.5678S"), &Telemetry.gps.latitude, -(37 * 3600000 + 46 * 60000 + 5678 * 6), 59},
-        {text(0x33, "5130.0001N"), &Telemetry.gps.latitude, 51 * 3600000 + 30 * 60000 + 6, 59},
-        {text(0x34, "123.45"), &Telemetry.gps.altitude, 123450, 61},  // metres to millimetres
-        {text(0x34, "17"), &Telemetry.gps.altitude, 17000, 61},
-        {text(0x34, "2.34567"), &Telemetry.gps.altitude, 2345, 61},  // three decimals at most
-        {text(0x35, "5.5", 7), &Telemetry.gps.velocity, 5500, 62},
+        {text(0x32, "12225.1234W"), []() -> s64 { return Telemetry.gps.longitude; },
+         -(122 * 3600000 + 25 * 60000 + 1234 * 6), 60},
+        {text(0x32, "00701.0500E"), []() -> s64 { return Telemetry.gps.longitude; },
+         7 * 3600000 + 1 * 60000 + 500 * 6, 60},
+        {text(0x33, "3746.5678S"), []() -> s64 { return Telemetry.gps.latitude; },
+         -(37 * 3600000 + 46 * 60000 + 5678 * 6), 59},
+        {text(0x33, "5130.0001N"), []() -> s64 { return Telemetry.gps.latitude; },
+         51 * 3600000 + 30 * 60000 + 6, 59},
+        {text(0x34, "123.45"), []() -> s64 { return Telemetry.gps.altitude; }, 123450,
+         61},  // metres to millimetres
+        {text(0x34, "17"), []() -> s64 { return Telemetry.gps.altitude; }, 17000, 61},
+        {text(0x34, "2.34567"), []() -> s64 { return Telemetry.gps.altitude; }, 2345,
+         61},  // three decimals at most
+        {text(0x35, "5.5", 7), []() -> s64 { return Telemetry.gps.velocity; }, 5500, 62},
     };
     for (const auto &c : cases) {
         memset(&Telemetry, 0, sizeof(Telemetry));
         parse(c.frame);
-        EXPECT_EQ(*c.field, c.value) << h(c.frame);
+        EXPECT_EQ(c.field(), c.value) << h(c.frame);
         EXPECT_TRUE(updated(c.idx)) << h(c.frame);
     }
 

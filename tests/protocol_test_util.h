@@ -12,6 +12,7 @@
 #include "common.h"
 #include "protocol/protocol.h"
 #include "target.h"
+#include "telemetry.h"
 
 namespace radio_test {
 
