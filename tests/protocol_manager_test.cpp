@@ -376,3 +376,31 @@ TEST_F(ManagerTest, PowerAmpAndModuleCheck) {
     EMU_ClockAdvance(2400);
     EXPECT_EQ(packets(), 1u);
 }
+
+TEST_F(ManagerTest, SticksMovedSumsElevatorAndAileron) {
+    // Emulated sticks move in steps of 2000 on the 10000 scale.
+    struct Gui saved = gui;
+    Transmitter.mode = MODE_1;
+    struct Case {
+        int d_ele, d_ail;
+        bool moved;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {0, -1, false}, {1, 1, true}, {2, 0, true}, {-1, 1, true}};
+    for (const auto &c : cases) {
+        gui.elevator = 5;
+        gui.aileron = 5;
+        PROTOCOL_SticksMoved(1);
+        gui.elevator += c.d_ele;
+        gui.aileron += c.d_ail;
+        EXPECT_EQ(PROTOCOL_SticksMoved(0), c.moved) << c.d_ele << "," << c.d_ail;
+    }
+    // Binding takes the snapshot itself; in mode 2 the elevator is the left stick.
+    Transmitter.mode = MODE_2;
+    gui.elevator = gui.aileron = gui.throttle = 5;
+    PROTOCOL_SetBindState(1000);
+    gui.elevator = 10;  // right stick: the throttle in mode 2
+    EXPECT_FALSE(PROTOCOL_SticksMoved(0));
+    gui.throttle = 7;
+    EXPECT_TRUE(PROTOCOL_SticksMoved(0));
+    PROTOCOL_SetBindState(0);
+    gui = saved;
+}
