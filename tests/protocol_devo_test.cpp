@@ -397,3 +397,18 @@ TEST_F(DevoTelemetryTest, ForeignOrUnknownFramesChangeNothing) {
         EXPECT_EQ(Telemetry.updated[0], 0u) << c.why;
     }
 }
+
+TEST_F(DevoTest, TenMinutesOnSchedule) {
+    // Long enough for the made-up receiver frames to hit every GPS reader with
+    // random digits (the sanitizer build checks the arithmetic).
+    start(0, TELEM_ON, 12);
+    u32 t0 = CLOCK_getms();
+    restart_trace();
+    EMU_ClockAdvance(600000);
+    auto t = packet_times();
+    ASSERT_EQ(t.size(), 250u);
+    EXPECT_EQ(t.back(), t0 + 2400 * 250);
+    unsigned hops = (unsigned)frames_starting(0x80 | CYRF_00_CHANNEL, 2).size();
+    EXPECT_EQ(hops, 250u / 4);
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+}
