@@ -412,3 +412,18 @@ TEST_F(DevoTest, TenMinutesOnSchedule) {
     EXPECT_EQ(hops, 250u / 4);
     EXPECT_EQ(PROTOCOL_Binding(), 0u);
 }
+
+TEST_F(DevoTest, OptionChangeRestartsWithTheOtherCallback) {
+    start(77, TELEM_OFF);
+    EMU_ClockAdvance(2400 * 4 + 1000);
+    EXPECT_EQ(frames_starting(0x80 | CYRF_00_CHANNEL, 2).size(), 81u);  // search and first tune only
+    Model.proto_opts[0] = TELEM_ON;
+    restart_trace();
+    PROTOCOL_SetOptions();
+    EXPECT_EQ(PROTOCOL_GetTelemetryState(), PROTO_TELEM_ON);
+    EXPECT_EQ(frames_starting(0x80 | CYRF_00_CHANNEL, 2).size(), 81u);  // the search runs again
+    restart_trace();
+    EMU_ClockAdvance(2400 * 4 + 1000);
+    // With telemetry the link hops even though the desktop chip never reports completion.
+    EXPECT_EQ(frames_starting(0x80 | CYRF_00_CHANNEL, 2).size(), 1u);
+}
