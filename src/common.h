@@ -576,6 +576,25 @@ void PAGE_ShowModuleDialog(const char **missing);
 int PAGE_DialogVisible();
 
 // [area: gui]
+// Drawing and text (graphics area).
+void LCD_DrawFastVLine(int16_t x, int16_t y, int16_t h, uint16_t color);
+void LCD_DrawFastHLine(u16 x, u16 y, u16 w, u16 color);
+void LCD_DrawLine(u16 x0, u16 y0, u16 x1, u16 y1, u16 color);
+void LCD_DrawRect(u16 x, u16 y, u16 w, u16 h, u16 color);
+void LCD_FillRect(u16 x, u16 y, u16 w, u16 h, u16 color);
+void LCD_DrawRoundRect(u16 x, u16 y, u16 w, u16 h, u16 r, u16 color);
+void LCD_FillRoundRect(u16 x, u16 y, u16 w, u16 h, u16 r, u16 color);
+u8 LCD_ImageIsTransparent(const char *file);
+u8 LCD_ImageDimensions(const char *file, u16 *w, u16 *h);
+void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w, s16 h, u16 x_off, u16 y_off);
+u8 LCD_SetFont(unsigned int idx);
+u8 LCD_GetFont();
+void LCD_SetFontColor(u16 color);
+void LCD_PrintStringXY(unsigned int x, unsigned int y, const char *str);
+void LCD_GetCharDimensions(u32 c, u16 *width, u16 *height);
+void LCD_GetStringDimensions(const u8 *str, u16 *width, u16 *height);
+// Translation (config area).
+const char *_tr(const char *str);
 
 // [area: pages]
 
