@@ -15,6 +15,9 @@
 #include "protocol/spi/cyrf6936.h"
 #include "telemetry.h"
 #include "timer.h"
+#include "gui/gui.h"
+#include "mixer.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 constexpr u32 ENTER_BUTTON_MASK = 0x10000;  // bit of button 17, Enter

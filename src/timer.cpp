@@ -6,6 +6,7 @@
 #include "target.h"
 #include "config/language.h"
 #include "protocol/protocol.h"
+#include "mixer.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "target.h"
 #include "telemetry.h"
 #include "timer.h"
+#include "mixer.h"
 
 namespace fs = std::filesystem;
 

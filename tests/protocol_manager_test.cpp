@@ -5,6 +5,7 @@
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
 #include "protocol_test_util.h"
+#include "mixer.h"
 
 using radio_test::RadioTest;
 

@@ -13,6 +13,7 @@
 #include "protocol/protocol.h"
 #include "target.h"
 #include "telemetry.h"
+#include "mixer.h"
 
 namespace radio_test {
 

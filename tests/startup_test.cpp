@@ -197,9 +197,10 @@ TEST_F(Emu, HeldEnterGivesUsbModeAndWritesNothing) {
 
 TEST_F(Emu, KeysMoveInputsAsTheKeyMapSays) {
     if (!controls_linked()) GTEST_SKIP() << "emulated controls not linked yet";
-    // Default stick mode: throttle (input 3) starts at the bottom, the
-    // others at centre; e raises it two steps of 20 %, r moves the right
-    // stick one step, x moves RUD DR to position 1, z turns GEAR1 on.
+    // Stick mode 1: throttle (input 3) starts at the bottom, the others at
+    // centre; e raises it two steps of 20 %, r moves the right stick one
+    // step, x moves RUD DR to position 1, z turns GEAR1 on.
+    std::ofstream(dir / "data" / "tx.ini") << "mode=1\n";
     EmuResult r =
         run("wait 200\nprint inputs\nkey e\nkey e 50\nkey r\nkey x\nkey z\nwait 20\nprint inputs\n");
     EXPECT_EQ(r.status, 0) << r.err;

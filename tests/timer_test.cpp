@@ -7,6 +7,7 @@
 #include "music.h"
 #include "target.h"
 #include "timer.h"
+#include "mixer.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 struct Inner {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 const struct ImageMap image_map[FILE_LAST] = {
     {"media/btn_menu.bmp", 440, 24, 0, 0},  // FILE_BTN_MENUITEM

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "config/language.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 constexpr u16 TITLE_HEIGHT = 24;

@@ -1,6 +1,7 @@
 // The object list of the current page: linking and removal, dirty/redraw over
 // the background, modal objects, selection, touch and button dispatch.
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 constexpr const char BACKGROUND_FILE[] = "media/backgrnd.bmp";

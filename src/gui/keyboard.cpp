@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 enum KeyCode : u8 {

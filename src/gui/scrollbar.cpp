@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 enum { UP_HELD = 1, UP_DONE = 2, DOWN_HELD = 4, DOWN_DONE = 8, LONG_STEP = 0x80 };

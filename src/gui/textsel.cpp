@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 enum { ARROWS_ENABLED = 1, PRESS_ENABLED = 2 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/gui.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 void draw_points(const guiXYGraph_t *g) {

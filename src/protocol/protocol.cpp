@@ -8,6 +8,7 @@
 #include "target.h"
 #include "music.h"
 #include "telemetry.h"
+#include "mixer.h"
 
 const char *const ProtocolNames[PROTOCOL_COUNT] = {
     "None",     "DEVO",    "WK2801",  "WK2601", "WK2401",   "DSM2",   "DSMX",     "J6Pro",  "Flysky",
