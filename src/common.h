@@ -564,8 +564,6 @@ void PAGE_ShowLowBattDialog();
 void PAGE_Test();
 
 // [area: radio]
-// The shared record of received telemetry values (layout of the shared records);
-// protocols fill it from their timer callback, the telemetry service reads it.
 s32 *MIXER_GetInputs();
 s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
 unsigned MIXER_MapChannel(unsigned channel);
