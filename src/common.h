@@ -540,8 +540,6 @@ void PAGE_ShowLowBattDialog();
 void PAGE_Test();
 
 // [area: radio]
-// The shared record of received telemetry values (layout of the shared records);
-// protocols fill it from their timer callback, the telemetry service reads it.
 void PAGE_ShowSafetyDialog();
 void PAGE_ShowBindingDialog(u8 update);
 void PAGE_CloseBindingDialog();
