@@ -512,19 +512,10 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 
 // [area: core]
 // Called by start-up and the event loop; owned by the areas that build them.
-void CONFIG_LoadTx();
-u8 CONFIG_ReadDisplay();
-u8 CONFIG_GetCurrentModel();
-u8 CONFIG_ReadModel(int model_num);
-void CONFIG_ReadLang(u8 number);
-void CONFIG_SaveModelIfNeeded();
-void CONFIG_SaveTxIfNeeded();
 u8 LCD_SetFont(unsigned int idx);
 void LCD_SetFontColor(u16 color);
 void LCD_Clear(unsigned int color);
 void LCD_DrawUSBLogo(int lcd_width, int lcd_height);
-enum Music { MUSIC_STARTUP = 0, MUSIC_SHUTDOWN = 1 };
-void MUSIC_Play(u16 music);
 void GUI_HandleButtons(u8 enable);
 void GUI_DrawScreen();
 void GUI_RefreshScreen();
@@ -538,37 +529,72 @@ void PAGE_Event();
 void PAGE_Test();
 int PAGE_GetID();
 const char *PAGE_GetName(int i);
-void DATALOG_Init();
-void DATALOG_Update();
-void PROTOCOL_InitModules();
-void PROTOCOL_CheckDialogs();
-void TIMER_Update();
-void TELEMETRY_Alarm();
-u8 BATTERY_Check();
-void AUTODIMMER_Init();
-void AUTODIMMER_Update();
-void AUTODIMMER_Check();
-void BUTTON_Handler();
-void INPUT_CheckChanges();
-char *INPUT_SourceName(char *str, unsigned src);
-const char *INPUT_ButtonName(unsigned button);
-const char *_tr(const char *str);
 int CYRF_MaxPower();
-void CYRF_GetMfgData(u8 data[]);
 
 // [area: controls]
+unsigned MIXER_MapChannel(unsigned channel);
+void GUI_HandleInput(int source, int value);
 
 // [area: mixer]
 
 // [area: config]
+// Sources and buttons (inputs)
+// Mixer and standard mixer
+int MIXER_SetMixers(struct Mixer *mixers, int count);
+void MIXER_SetDefaultLimit(struct Limit *limit);
+void MIXER_RegisterTrimButtons();
+void RemapChannelsForProtocol(const u8 *oldmap);
+void STDMIXER_Preset();
+void STDMIXER_SetChannelOrderByProtocol();
+// Protocols
+// Timers, telemetry, data logger, clock, pages, fonts
+const char *PAGE_GetName(int i);
+int PAGE_GetNumPages();
+u8 FONT_GetFromString(const char *value);
 
 // [area: graphics]
 
 // [area: services]
+s32 *MIXER_GetInputs();
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
+s32 MIXER_GetSourceVal(int idx, u32 opts);
+int MIXER_SourceAsBoolean(unsigned src);
+void PAGE_ShowTelemetryAlarm();
+void PAGE_ShowLowBattDialog();
+void PAGE_Test();
 
 // [area: radio]
+// The shared record of received telemetry values (layout of the shared records);
+// protocols fill it from their timer callback, the telemetry service reads it.
+s32 *MIXER_GetInputs();
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
+unsigned MIXER_MapChannel(unsigned channel);
+void PAGE_ShowSafetyDialog();
+void PAGE_ShowBindingDialog(u8 update);
+void PAGE_CloseBindingDialog();
+void PAGE_ShowModuleDialog(const char **missing);
+int PAGE_DialogVisible();
 
 // [area: gui]
+// Drawing and text (graphics area).
+void LCD_DrawFastVLine(int16_t x, int16_t y, int16_t h, uint16_t color);
+void LCD_DrawFastHLine(u16 x, u16 y, u16 w, u16 color);
+void LCD_DrawLine(u16 x0, u16 y0, u16 x1, u16 y1, u16 color);
+void LCD_DrawRect(u16 x, u16 y, u16 w, u16 h, u16 color);
+void LCD_FillRect(u16 x, u16 y, u16 w, u16 h, u16 color);
+void LCD_DrawRoundRect(u16 x, u16 y, u16 w, u16 h, u16 r, u16 color);
+void LCD_FillRoundRect(u16 x, u16 y, u16 w, u16 h, u16 r, u16 color);
+u8 LCD_ImageIsTransparent(const char *file);
+u8 LCD_ImageDimensions(const char *file, u16 *w, u16 *h);
+void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w, s16 h, u16 x_off, u16 y_off);
+u8 LCD_SetFont(unsigned int idx);
+u8 LCD_GetFont();
+void LCD_SetFontColor(u16 color);
+void LCD_PrintStringXY(unsigned int x, unsigned int y, const char *str);
+void LCD_GetCharDimensions(u32 c, u16 *width, u16 *height);
+void LCD_GetStringDimensions(const u8 *str, u16 *width, u16 *height);
+// Translation (config area).
+const char *_tr(const char *str);
 
 // [area: pages]
 

@@ -2,6 +2,19 @@
 // console diagnostics.
 #include "common.h"
 #include "target.h"
+#include "battery.h"
+#include "buttons.h"
+#include "config/display.h"
+#include "config/language.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "datalog.h"
+#include "inputs.h"
+#include "music.h"
+#include "protocol/protocol.h"
+#include "protocol/spi/cyrf6936.h"
+#include "telemetry.h"
+#include "timer.h"
 
 namespace {
 constexpr u32 ENTER_BUTTON_MASK = 0x10000;  // bit of button 17, Enter

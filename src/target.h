@@ -253,5 +253,12 @@ int SOUND_Playing();
 void SOUND_RunPending();  // main thread: start a tune requested from the tick
 
 // [area: controls] additions
+enum {
+    NUM_TX_BUTTONS = 18,
+    EMU_IMAGE_YPOS = 77,  // top of the screen image in the host window
+};
+// Host key code of each button 1..18, ended by 0. Letters are upper case: a
+// trim button is the letter typed with Shift (or with Caps Lock on).
+extern const u16 keymap[NUM_TX_BUTTONS + 1];
 
 // [end of areas]

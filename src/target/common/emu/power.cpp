@@ -3,6 +3,8 @@
 
 #include "target.h"
 #include "target/zadu12/backend.h"
+#include "config/model.h"
+#include "config/tx.h"
 
 void PWR_Init() {}
 

@@ -20,6 +20,8 @@
 
 #include "target.h"
 #include "target/zadu12/backend.h"
+#include "config/language.h"
+#include "inputs.h"
 
 namespace {
 constexpr int WIN_W = LCD_WIDTH + 340;
