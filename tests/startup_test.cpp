@@ -93,7 +93,10 @@ void report_exit_time() {
     fprintf(stderr, "exit at %u\n", (unsigned)CLOCK_getms());
 }
 
-void power_key_pass(int music_shutdown) {
+// Shutdown saves what changed: the pass runs in a scratch directory, away
+// from the checkout.
+void power_key_pass(int music_shutdown, const fs::path &scratch) {
+    if (chdir(scratch.c_str()) != 0) exit(3);
     BACKEND_Use(&ticking);
     EMU_ClockSetVirtual(1);
     EMU_ClockReset();
@@ -105,14 +108,14 @@ void power_key_pass(int music_shutdown) {
 }
 }  // namespace
 
-TEST(PowerKey, EndsAtOnceWithoutShutdownTune) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(power_key_pass(0), ::testing::ExitedWithCode(0), "exit at 1000\n");
-}
-
-TEST(PowerKey, WaitsForTheShutdownTune) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(power_key_pass(1), ::testing::ExitedWithCode(0), "exit at 1700\n");
+TEST(PowerKey, ShutdownTuneWaitOnlyWhenEnabled) {
+    // A plain fork, so the child works in the directory made here.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    fs::path scratch = fs::temp_directory_path() / ("tarvix-power-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "models");
+    EXPECT_EXIT(power_key_pass(0, scratch), ::testing::ExitedWithCode(0), "exit at 1000\n") << "at once";
+    EXPECT_EXIT(power_key_pass(1, scratch), ::testing::ExitedWithCode(0), "exit at 1700\n") << "700 ms tune";
+    fs::remove_all(scratch);
 }
 
 // ---------------------------------------------------------------- whole runs
@@ -149,10 +152,6 @@ struct Emu : ::testing::Test {
         return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(dir / "out.txt"), slurp(dir / "err.txt")};
     }
 };
-
-bool controls_linked() {
-    return emu_shortcuts[0] != nullptr;
-}
 }  // namespace
 
 TEST_F(Emu, StartsAndRunsTheScriptThenEndsWithoutSaving) {
@@ -182,7 +181,6 @@ TEST_F(Emu, MissingDataDirectoryGivesUsbModeUntilThePowerKey) {
 }
 
 TEST_F(Emu, HeldEnterGivesUsbModeAndWritesNothing) {
-    if (!controls_linked()) GTEST_SKIP() << "emulated controls not linked yet";
     std::ofstream(dir / "data" / "tx.ini") << "[general]\n";
     auto before = fs::last_write_time(dir / "data" / "tx.ini");
     EmuResult r = run("keydown enter\nwait 1000\npower\nwait 100\nprint channels\n");
@@ -196,24 +194,33 @@ TEST_F(Emu, HeldEnterGivesUsbModeAndWritesNothing) {
 }
 
 TEST_F(Emu, KeysMoveInputsAsTheKeyMapSays) {
-    if (!controls_linked()) GTEST_SKIP() << "emulated controls not linked yet";
-    // Stick mode 1: throttle (input 3) starts at the bottom, the others at
-    // centre; e raises it two steps of 20 %, r moves the right stick one
-    // step, x moves RUD DR to position 1, z turns GEAR1 on.
-    std::ofstream(dir / "data" / "tx.ini") << "mode=1\n";
-    EmuResult r =
-        run("wait 200\nprint inputs\nkey e\nkey e 50\nkey r\nkey x\nkey z\nwait 20\nprint inputs\n");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(
-        r.out.find("inputs: 0 0 -10000 0 0 0 0 0 0 0 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 "
-                   "-10000 10000 -10000 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 10000 -10000\n"),
-        std::string::npos)
-        << r.out;
-    EXPECT_NE(
-        r.out.find("inputs: 2000 0 -6000 0 0 0 0 0 0 0 -10000 10000 -10000 10000 -10000 -10000 10000 -10000 "
-                   "-10000 -10000 10000 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 10000 -10000\n"),
-        std::string::npos)
-        << r.out;
+    // The throttle stick starts at the bottom (input 3 in mode 1, input 2 in
+    // mode 2), the others at centre; e raises input 3 two steps of 20 %, r
+    // moves input 1 one step, x moves RUD DR to position 1, z turns GEAR1 on.
+    const std::string switches_before =
+        " 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 10000 -10000 -10000 10000 "
+        "-10000 -10000 10000 -10000 10000 -10000\n";
+    const std::string switches_after =
+        " -10000 10000 -10000 10000 -10000 -10000 10000 -10000 -10000 -10000 10000 10000 -10000 -10000 10000 "
+        "-10000 -10000 10000 -10000 10000 -10000\n";
+    struct Case {
+        int mode;
+        const char *sticks_before, *sticks_after;
+    };
+    const Case cases[] = {
+        {1, "inputs: 0 0 -10000 0 0 0 0 0 0 0", "inputs: 2000 0 -6000 0 0 0 0 0 0 0"},
+        {2, "inputs: 0 -10000 0 0 0 0 0 0 0 0", "inputs: 2000 -10000 4000 0 0 0 0 0 0 0"},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(dir / "data" / "tx.ini") << "mode=" << c.mode << "\n";
+        EmuResult r =
+            run("wait 200\nprint inputs\nkey e\nkey e 50\nkey r\nkey x\nkey z\nwait 20\nprint inputs\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.sticks_before + switches_before), std::string::npos)
+            << "mode " << c.mode << r.out;
+        EXPECT_NE(r.out.find(c.sticks_after + switches_after), std::string::npos)
+            << "mode " << c.mode << r.out;
+    }
 }
 
 TEST_F(Emu, ScriptErrorsNameTheLineAndExit2) {

@@ -1,8 +1,6 @@
 // Neutral defaults for operations of other areas that start-up, the event
 // loop and the host layer call; the real definitions replace them at link
 // time.
-#include <cstdlib>
-
 #include "target.h"
 
 // Configuration files
@@ -23,5 +21,3 @@
 [[gnu::weak]] int CYRF_MaxPower() {
     return TXPOWER_100mW;
 }
-// Emulated controls
-[[gnu::weak]] extern const char *const emu_shortcuts[NUM_TX_INPUTS] = {};

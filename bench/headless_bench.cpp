@@ -1,0 +1,32 @@
+// Headless speed: firmware time per wall time for the main loop with the
+// tick, the mixer slot and the 100 ms work, as a headless run executes it.
+#include <benchmark/benchmark.h>
+
+#include "target.h"
+#include "target/zadu12/backend.h"
+
+namespace {
+void BM_HeadlessMainLoop(benchmark::State &state) {
+    EMU_ClockSetVirtual(1);
+    EMU_ClockSetMs(0);
+    BACKEND_Use(&headless_backend);
+    CONSOLE_SetQuiet(1);
+    Init();
+    priority_ready = 0;
+    CLOCK_SetMsecCallback(LOW_PRIORITY, 100);
+    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
+    const u32 firmware_ms = (u32)state.range(0);
+    for (auto _ : state) {
+        u32 end = CLOCK_getms() + firmware_ms;
+        while ((s32)(CLOCK_getms() - end) < 0) {
+            if (priority_ready) EventLoop();
+            PWR_Sleep();
+        }
+    }
+    state.counters["firmware_s_per_wall_s"] =
+        benchmark::Counter((double)firmware_ms / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    CONSOLE_SetQuiet(0);
+}
+}  // namespace
+
+BENCHMARK(BM_HeadlessMainLoop)->Arg(10000)->Unit(benchmark::kMillisecond);
