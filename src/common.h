@@ -512,18 +512,7 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 
 // [area: core]
 // Called by start-up and the event loop; owned by the areas that build them.
-u8 LCD_SetFont(unsigned int idx);
-void LCD_SetFontColor(u16 color);
-void LCD_Clear(unsigned int color);
-void LCD_DrawUSBLogo(int lcd_width, int lcd_height);
-void GUI_HandleButtons(u8 enable);
-void GUI_DrawScreen();
-void GUI_RefreshScreen();
 struct touch;
-u8 GUI_CheckTouch(struct touch *coords, u8 long_press);
-void GUI_TouchRelease();
-void MIXER_Init();
-void MIXER_CalcChannels();
 void PAGE_Init();
 void PAGE_Event();
 void PAGE_Test();
@@ -532,43 +521,25 @@ const char *PAGE_GetName(int i);
 int CYRF_MaxPower();
 
 // [area: controls]
-unsigned MIXER_MapChannel(unsigned channel);
-void GUI_HandleInput(int source, int value);
 
 // [area: mixer]
 
 // [area: config]
 // Sources and buttons (inputs)
 // Mixer and standard mixer
-int MIXER_SetMixers(struct Mixer *mixers, int count);
-void MIXER_SetDefaultLimit(struct Limit *limit);
-void MIXER_RegisterTrimButtons();
-void RemapChannelsForProtocol(const u8 *oldmap);
-void STDMIXER_Preset();
-void STDMIXER_SetChannelOrderByProtocol();
 // Protocols
 // Timers, telemetry, data logger, clock, pages, fonts
 const char *PAGE_GetName(int i);
 int PAGE_GetNumPages();
-u8 FONT_GetFromString(const char *value);
 
 // [area: graphics]
 
 // [area: services]
-s32 *MIXER_GetInputs();
-s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
-s32 MIXER_GetSourceVal(int idx, u32 opts);
-int MIXER_SourceAsBoolean(unsigned src);
 void PAGE_ShowTelemetryAlarm();
 void PAGE_ShowLowBattDialog();
 void PAGE_Test();
 
 // [area: radio]
-// The shared record of received telemetry values (layout of the shared records);
-// protocols fill it from their timer callback, the telemetry service reads it.
-s32 *MIXER_GetInputs();
-s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
-unsigned MIXER_MapChannel(unsigned channel);
 void PAGE_ShowSafetyDialog();
 void PAGE_ShowBindingDialog(u8 update);
 void PAGE_CloseBindingDialog();
@@ -576,6 +547,8 @@ void PAGE_ShowModuleDialog(const char **missing);
 int PAGE_DialogVisible();
 
 // [area: gui]
+// Drawing and text (graphics area).
+// Translation (config area).
 
 // [area: pages]
 

@@ -10,6 +10,7 @@
 #include "timer.h"
 #include "config/language.h"
 #include "inputs.h"
+#include "mixer.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "target.h"
 #include "config/language.h"
+#include "gui/gui.h"
+#include "mixer.h"
 
 const char *const tx_stick_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
 

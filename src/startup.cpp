@@ -15,6 +15,9 @@
 #include "protocol/spi/cyrf6936.h"
 #include "telemetry.h"
 #include "timer.h"
+#include "gui/gui.h"
+#include "mixer.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 constexpr u32 ENTER_BUTTON_MASK = 0x10000;  // bit of button 17, Enter
@@ -174,7 +177,8 @@ void Banner() {
     tfp_printf("BootLoader    : '%s'\n", (const char *)name);
     tfp_printf("Power         : '%s'\n", CYRF_MaxPower() == TXPOWER_10mW ? "10mW" : "100mW");
     tfp_printf("SPI Flash     : '%X'\n", (unsigned)SPIFlash_ReadID());
-    tfp_printf("CYRF Mfg Data : '%02X %02X %02X %02X %02X %02X'\n", mfg[0], mfg[1], mfg[2], mfg[3], mfg[4], mfg[5]);
+    tfp_printf("CYRF Mfg Data : '%02X %02X %02X %02X %02X %02X'\n", mfg[0], mfg[1], mfg[2], mfg[3], mfg[4],
+               mfg[5]);
 }
 
 void debug_switches() {

@@ -6,6 +6,7 @@
 #include "target.h"
 #include "config/language.h"
 #include "protocol/protocol.h"
+#include "mixer.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ bool is_proportional(u8 type) {
     return type == TIMER_STOPWATCH_PROP || type == TIMER_COUNTDOWN_PROP;
 }
 
-// Signed distance between two clock times, safe across the 32-bit wrap.
-bool after(u32 now, u32 t) {
-    return (s32)(now - t) > 0;
+// Whether the clock has reached t, safe across the 32-bit wrap.
+bool reached(u32 now, u32 t) {
+    return (s32)(now - t) >= 0;
 }
 
 s32 source_value(u8 src) {
@@ -177,7 +178,7 @@ void TIMER_Power() {
     bool idle = abs32(elevator) <= IDLE_BAND && abs32(CHAN_ReadInput(1)) <= IDLE_BAND &&
                 abs32(CHAN_ReadInput(4)) <= IDLE_BAND && abs32(throttle - power_throttle) <= IDLE_BAND &&
                 ScanButtons() == 0 && !SPITouch_IRQ();
-    if (idle && after(now, power_alarm_time)) {
+    if (idle && reached(now, power_alarm_time)) {
         power_alarm_time = now + 2000;
         MUSIC_Play(MUSIC_SHUTDOWN);
     } else if (!idle) {

@@ -35,6 +35,10 @@ struct LineCase {
     int result;
 };
 
+void PrintTo(const LineCase &c, std::ostream *os) {
+    *os << ::testing::PrintToString(std::string(c.text));
+}
+
 class IniLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(IniLines, SplitsIntoPairs) {

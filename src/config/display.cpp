@@ -6,6 +6,7 @@
 #include "config/ini.h"
 #include "config/values.h"
 #include "target.h"
+#include "screen/480x272x16/lcd.h"
 
 namespace {
 constexpr const char *FONT_VAL[LAST_FONT] = {

@@ -13,6 +13,8 @@
 #include "protocol/protocol.h"
 #include "telemetry.h"
 #include "timer.h"
+#include "mixer.h"
+#include "mixer_standard.h"
 
 const char *const MODEL_TYPE_VAL[3] = {"heli", "plane", "multi"};
 

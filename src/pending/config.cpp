@@ -9,19 +9,6 @@
 
 
 
-[[gnu::weak]] int MIXER_SetMixers(struct Mixer *, int) {
-    return 1;
-}
-[[gnu::weak]] void MIXER_SetDefaultLimit(struct Limit *limit) {
-    limit->max = 150;
-    limit->min = 150;
-    limit->servoscale = 100;
-    limit->servoscale_neg = 0;
-}
-[[gnu::weak]] void MIXER_RegisterTrimButtons() {}
-[[gnu::weak]] void RemapChannelsForProtocol(const u8 *) {}
-[[gnu::weak]] void STDMIXER_Preset() {}
-[[gnu::weak]] void STDMIXER_SetChannelOrderByProtocol() {}
 
 [[gnu::weak]] extern const char *const ProtocolNames[PROTOCOL_COUNT] = {
     "None",     "DEVO",    "WK2801",  "WK2601", "WK2401",   "DSM2",   "DSMX",     "J6Pro",  "Flysky",
@@ -34,9 +21,6 @@
     return "";
 }
 [[gnu::weak]] int PAGE_GetNumPages() {
-    return 0;
-}
-[[gnu::weak]] u8 FONT_GetFromString(const char *) {
     return 0;
 }
 

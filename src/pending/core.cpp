@@ -7,21 +7,8 @@
 
 // Configuration files
 // Graphics
-[[gnu::weak]] u8 LCD_SetFont(unsigned int) {
-    return 0;
-}
-[[gnu::weak]] void LCD_SetFontColor(u16) {}
-[[gnu::weak]] void LCD_Clear(unsigned int) {}
-[[gnu::weak]] void LCD_DrawUSBLogo(int, int) {}
 // Services
 // GUI and pages
-[[gnu::weak]] void GUI_HandleButtons(u8) {}
-[[gnu::weak]] void GUI_DrawScreen() {}
-[[gnu::weak]] void GUI_RefreshScreen() {}
-[[gnu::weak]] u8 GUI_CheckTouch(struct touch *, u8) {
-    return 0;
-}
-[[gnu::weak]] void GUI_TouchRelease() {}
 [[gnu::weak]] void PAGE_Init() {}
 [[gnu::weak]] void PAGE_Event() {}
 [[gnu::weak]] void PAGE_Test() {}
@@ -32,8 +19,6 @@
     return "";
 }
 // Mixer and inputs
-[[gnu::weak]] void MIXER_Init() {}
-[[gnu::weak]] void MIXER_CalcChannels() {}
 // Radio
 [[gnu::weak]] int CYRF_MaxPower() {
     return TXPOWER_100mW;

@@ -164,22 +164,6 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_TESTRF, cmd);
 }
 
-// ---- telemetry service
-
-// ---- mixer: an input array that holds the channels after the inputs
-namespace {
-s32 pending_raw[NUM_SOURCES + 1];
-}
-[[gnu::weak]] s32 *MIXER_GetInputs() {
-    return pending_raw;
-}
-[[gnu::weak]] s32 MIXER_GetChannel(unsigned channel, enum LimitMask) {
-    return channel < NUM_CHANNELS ? MIXER_GetInputs()[NUM_TX_INPUTS + 1 + channel] : 0;
-}
-[[gnu::weak]] unsigned MIXER_MapChannel(unsigned channel) {
-    return channel;
-}
-
 // ---- dialogs
 [[gnu::weak]] void PAGE_ShowSafetyDialog() {}
 [[gnu::weak]] void PAGE_ShowBindingDialog(u8) {}
@@ -188,5 +172,3 @@ s32 pending_raw[NUM_SOURCES + 1];
 [[gnu::weak]] int PAGE_DialogVisible() {
     return 0;
 }
-
-

@@ -257,9 +257,10 @@ u32 digits(const u8 *p, int n) {
     return v;
 }
 
-// A decimal number of at most 7 characters; with a point the result is in
-// thousandths, without one it is the integer as written.
-s32 decimal(const u8 *p) {
+// A decimal number of at most 7 characters (metres, metres per second) in
+// thousandths: "123.45" gives 123450 and "17" gives 17000. At most three
+// fraction digits count.
+s32 thousandths(const u8 *p) {
     u32 value = 0;
     bool fraction = false;
     u32 weight = 100;
@@ -267,6 +268,7 @@ s32 decimal(const u8 *p) {
         u8 c = p[i];
         if (c == 0) break;
         if (c == '.') {
+            if (fraction) break;
             value *= 1000;
             fraction = true;
             continue;
@@ -279,7 +281,7 @@ s32 decimal(const u8 *p) {
             value = value * 10 + (u32)(c - '0');
         }
     }
-    return (s32)value;
+    return (s32)(fraction ? value : value * 1000);
 }
 
 void telemetry_rx_window() {
@@ -433,11 +435,11 @@ void DEVO_ParseTelemetry(u8 *p) {
             if (p[1]) TELEMETRY_SetUpdated(TELEM_GPS_LAT);
             break;
         case GPSALT_PKT:
-            Telemetry.gps.altitude = decimal(p + 1) * 1000;
+            Telemetry.gps.altitude = thousandths(p + 1);
             if (p[1]) TELEMETRY_SetUpdated(TELEM_GPS_ALT);
             break;
         case GPSSPEED_PKT:
-            Telemetry.gps.velocity = decimal(p + 7) * 1000;
+            Telemetry.gps.velocity = thousandths(p + 7);
             if (p[7]) TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
             break;
         case GPSTIME_PKT: {

@@ -8,6 +8,7 @@
 #include "target.h"
 #include "music.h"
 #include "telemetry.h"
+#include "mixer.h"
 
 const char *const ProtocolNames[PROTOCOL_COUNT] = {
     "None",     "DEVO",    "WK2801",  "WK2601", "WK2401",   "DSM2",   "DSMX",     "J6Pro",  "Flysky",
@@ -64,6 +65,16 @@ constexpr ProtoCmd module_cmds[PROTOCOL_COUNT] = {
 };
 
 u32 bind_time;
+
+// The binding bit is changed from the protocol callback, which can stop the
+// main thread in the middle of its own change of another bit: both sides
+// change bits with single atomic operations so neither change is lost.
+void state_set(u8 bits) {
+    __atomic_fetch_or(&proto_state, bits, __ATOMIC_SEQ_CST);
+}
+void state_clear(u8 bits) {
+    __atomic_fetch_and(&proto_state, (u8)~bits, __ATOMIC_SEQ_CST);
+}
 s32 stick_ele, stick_ail;
 
 bool selected() {
@@ -155,7 +166,7 @@ void PROTOCOL_Init(u8 force) {
     PROTOCOL_Load(0);
     proto_state = PROTOSTATE_LOADED;
     if (!force && PROTOCOL_CheckSafe()) return;
-    proto_state |= PROTOSTATE_STARTED;
+    state_set(PROTOSTATE_STARTED);
     if (selected())
         PROTO_Cmds(PROTOCMD_INIT);
     else
@@ -170,10 +181,10 @@ void PROTOCOL_Bind() {
 void PROTOCOL_SetBindState(u32 msec) {
     if (msec) {
         bind_time = msec == 0xFFFFFFFFu ? msec : CLOCK_getms() + msec;
-        proto_state |= PROTOSTATE_BINDING;
+        state_set(PROTOSTATE_BINDING);
         PROTOCOL_SticksMoved(1);
     } else {
-        proto_state &= (u8)~PROTOSTATE_BINDING;
+        state_clear(PROTOSTATE_BINDING);
     }
 }
 
@@ -260,17 +271,17 @@ int PROTOCOL_SticksMoved(int init) {
 void PROTOCOL_CheckDialogs() {
     if (proto_state & PROTOSTATE_MODULE_DIALOG) {
         if (PAGE_DialogVisible()) return;
-        proto_state &= (u8)~PROTOSTATE_MODULE_DIALOG;
+        state_clear(PROTOSTATE_MODULE_DIALOG);
         PROTOCOL_Init(0);
     } else if (PROTOCOL_WaitingForSafe()) {
         PAGE_ShowSafetyDialog();
     } else if (PROTOCOL_Binding()) {
         PAGE_ShowBindingDialog((proto_state & PROTOSTATE_BIND_DIALOG) ? 1 : 0);
-        proto_state |= PROTOSTATE_BIND_DIALOG;
+        state_set(PROTOSTATE_BIND_DIALOG);
     } else if (proto_state & PROTOSTATE_BIND_DIALOG) {
         PAGE_CloseBindingDialog();
         MUSIC_Play(MUSIC_DONE_BINDING);
-        proto_state &= (u8)~PROTOSTATE_BIND_DIALOG;
+        state_clear(PROTOSTATE_BIND_DIALOG);
     }
 }
 
@@ -301,7 +312,7 @@ void PROTOCOL_InitModules() {
     }
     Model.protocol = orig_protocol;
     if (error) {
-        proto_state |= PROTOSTATE_MODULE_DIALOG;
+        state_set(PROTOSTATE_MODULE_DIALOG);
         PAGE_ShowModuleDialog(missing_modules);
         return;
     }

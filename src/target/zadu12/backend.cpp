@@ -12,8 +12,8 @@ int sound_none() {
 int open_fails() {
     return 1;
 }
-const struct Backend null_backend = {nothing, nothing, nothing, nothing, nothing, nothing,
-                                     sound_none, open_fails, nothing, nothing};
+const struct Backend null_backend = {nothing, nothing,    nothing,    nothing, nothing,
+                                     nothing, sound_none, open_fails, nothing, nothing};
 }  // namespace
 
 const struct Backend *emu_backend = &null_backend;

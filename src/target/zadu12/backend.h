@@ -31,7 +31,7 @@ void BACKEND_Use(const struct Backend *b);
 // Back-ends.
 extern const struct Backend headless_backend;
 extern const struct Backend window_backend;  // only in the emulator program
-void WINDOW_SetMuted(int mute);             // --mute: no sound device is opened
+void WINDOW_SetMuted(int mute);              // --mute: no sound device is opened
 
 // Headless runner: set up the script and outputs from emu_options (before
 // start-up), and the end of a run (flushes outputs).
@@ -42,3 +42,7 @@ int SCRIPT_Open(const char *path);
 // script has more to do, 0 once it ended.
 int SCRIPT_RunDue();
 int SCRIPT_Active();
+// Text of side-panel field i (inputs 0-30, then channels 31-42) as the window
+// shows it; null in the headless back-end, where the runner formats the
+// values the panel would show.
+extern const char *(*emu_panel_field)(int i);

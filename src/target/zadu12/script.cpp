@@ -24,7 +24,7 @@ struct KeyName {
     int code;
 };
 constexpr KeyName named_keys[] = {
-    {"left", EMU_KEY_LEFT}, {"right", EMU_KEY_RIGHT},   {"up", EMU_KEY_UP},
+    {"left", EMU_KEY_LEFT}, {"right", EMU_KEY_RIGHT},  {"up", EMU_KEY_UP},
     {"down", EMU_KEY_DOWN}, {"enter", EMU_KEY_RETURN}, {"escape", EMU_KEY_ESCAPE},
 };
 
@@ -47,6 +47,11 @@ struct Runner {
     Key after_key;
 };
 Runner run;
+}  // namespace
+
+const char *(*emu_panel_field)(int i);
+
+namespace {
 
 [[noreturn]] void fail(const char *what, const std::string &arg) {
     fprintf(stderr, "script line %d: %s '%s'\n", run.line, what, arg.c_str());
@@ -122,6 +127,24 @@ s32 channel_value(int i) {
     return Channels[i - 1];
 }
 
+// "panel:" and the 43 side-panel texts, each between bars.
+void print_panel() {
+    std::string out = "panel:";
+    char text[16];
+    for (int i = 0; i < NUM_TX_INPUTS + NUM_OUT_CHANNELS; i++) {
+        const char *t = emu_panel_field ? emu_panel_field(i) : nullptr;
+        if (!t) {
+            s32 v = i < NUM_TX_INPUTS ? CHAN_ReadInput(i + 1) : Channels[i - NUM_TX_INPUTS];
+            snprintf(text, sizeof(text), "%6.2f%%", (double)v * 100.0 / 10000.0);
+            t = text;
+        }
+        out += "|";
+        out += t;
+    }
+    out += "|\n";
+    printstr(out.c_str(), (int)out.size());
+}
+
 void print_page() {
     int id = PAGE_GetID();
     const char *name = PAGE_GetName(id);
@@ -183,12 +206,13 @@ void execute(const std::vector<std::string> &w) {
             print_values("inputs:", NUM_TX_INPUTS, CHAN_ReadInput);
         else if (w[1] == "page")
             print_page();
+        else if (w[1] == "panel")
+            print_panel();
         else
             fail("unknown print", w[1]);
     } else if (cmd == "power") {
         need(0, 0);
-        emu_key_down('\\', "\\", 0);
-        emu_key_up('\\', "\\", 0);
+        gui.powerdown = 1;  // what the power key does; it is never taken back
     } else if (cmd == "close") {
         need(1, 1);
         if (w[1] != "save" && w[1] != "nosave") fail("close takes save or nosave, not", w[1]);

@@ -82,8 +82,7 @@ void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
         if (size == 0) size = 1;
     }
     if (volume > 100) volume = 100;
-    for (unsigned i = 0; i < size; i++)
-        paData.sine[i] = (float)(sin(2.0 * M_PI * i / size) * volume / 100.0);
+    for (unsigned i = 0; i < size; i++) paData.sine[i] = (float)(sin(2.0 * M_PI * i / size) * volume / 100.0);
     paData.table_size = size;
 }
 

@@ -146,8 +146,8 @@ void hl_sound_stop() {}
 void hl_sound_shutdown() {}
 }  // namespace
 
-const struct Backend headless_backend = {hl_open,       hl_check,      hl_poll,       hl_sleep,
-                                         hl_idle,       hl_redraw,     hl_sound_init, hl_sound_open,
+const struct Backend headless_backend = {hl_open,       hl_check,         hl_poll,       hl_sleep,
+                                         hl_idle,       hl_redraw,        hl_sound_init, hl_sound_open,
                                          hl_sound_stop, hl_sound_shutdown};
 
 void HEADLESS_Setup() {

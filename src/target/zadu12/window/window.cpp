@@ -31,14 +31,14 @@ constexpr unsigned SAMPLE_RATE = 44100;
 constexpr unsigned FRAMES_PER_BUFFER = 64;
 
 class image_box : public Fl_Box {
-  public:
+   public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
     ~image_box() override = default;
     void draw() override { fl_draw_image(gui.image, x(), y(), LCD_WIDTH, LCD_HEIGHT, 3, 0); }
 };
 
 class mywin : public Fl_Window {
-  public:
+   public:
     mywin(int w, int h) : Fl_Window(w, h) {}
     ~mywin() override = default;
     int handle(int event) override;
@@ -138,6 +138,11 @@ void update_channels(void *) {
         set_field(static_cast<Fl_Output *>(gui.final[k]), shown[NUM_TX_INPUTS + k], Channels[k]);
 }
 
+const char *panel_field(int i) {
+    void *f = i < NUM_TX_INPUTS ? gui.raw[i] : gui.final[i - NUM_TX_INPUTS];
+    return f ? static_cast<Fl_Output *>(f)->value() : nullptr;
+}
+
 void close_window(Fl_Widget *, void *) {
     char text[64];
     snprintf(text, sizeof(text), "%s && %s\n", _tr("Save"), _tr("Exit"));
@@ -179,6 +184,7 @@ void win_open() {
     main_window->show();
     main_window->callback(close_window);
     Fl::add_check(update_channels);
+    emu_panel_field = panel_field;
     Fl::wait();
 }
 
@@ -217,33 +223,33 @@ void win_redraw() {
 
 int mywin::handle(int event) {
     switch (event) {
-    case FL_KEYDOWN:
-    case FL_SHORTCUT:
-        redraw();
-        emu_key_down(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
-        return 1;
-    case FL_KEYUP:
-        emu_key_up(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
-        return 1;
-    case FL_PUSH:
-        emu_mouse_press(Fl::event_x(), Fl::event_y());
-        return 1;
-    case FL_DRAG:
-        emu_mouse_drag(Fl::event_x(), Fl::event_y());
-        return 1;
-    case FL_RELEASE:
-        emu_mouse_release();
-        return 1;
-    case FL_FOCUS:
-    case FL_UNFOCUS:
-        return 1;
-    default:
-        return Fl_Window::handle(event);
+        case FL_KEYDOWN:
+        case FL_SHORTCUT:
+            redraw();
+            emu_key_down(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
+            return 1;
+        case FL_KEYUP:
+            emu_key_up(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
+            return 1;
+        case FL_PUSH:
+            emu_mouse_press(Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_DRAG:
+            emu_mouse_drag(Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_RELEASE:
+            emu_mouse_release();
+            return 1;
+        case FL_FOCUS:
+        case FL_UNFOCUS:
+            return 1;
+        default:
+            return Fl_Window::handle(event);
     }
 }
 
-const struct Backend window_backend = {win_open,       win_check,      win_poll,     win_sleep,
-                                       win_idle,       win_redraw,     win_sound_init, win_sound_open,
+const struct Backend window_backend = {win_open,       win_check,         win_poll,       win_sleep,
+                                       win_idle,       win_redraw,        win_sound_init, win_sound_open,
                                        win_sound_stop, win_sound_shutdown};
 
 void WINDOW_SetMuted(int mute) {
