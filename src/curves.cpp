@@ -45,56 +45,79 @@ s32 deadband(s32 x, const struct Curve *curve) {
     return x * gain / 10000;
 }
 
-s32 interpolate(s32 x, const struct Curve *curve, unsigned n) {
-    const s32 step = 20000 / (s32)(n - 1);
-    for (unsigned i = 0; i + 1 < n; i++) {
-        s32 x0 = ((s32)i * step - 10000) / 100 * 100;
-        s32 x1 = ((s32)i * step - 10000 + step) / 100 * 100;
-        if (x >= x0 && x <= x1) {
-            s32 p0 = curve->points[i], p1 = curve->points[i + 1];
-            return (p0 + (x - x0) * (p1 - p0) / (x1 - x0)) * 100;
-        }
+// The point curves are written once per point count so that every spacing
+// is a constant: the divisions below then cost a multiply, which matters with
+// dozens of smoothed curves in every 5 ms run.
+template <int N>
+struct Points {
+    static constexpr s32 step = 20000 / (N - 1);  // 3333 for 7 points, 1666 for 13
+    static constexpr s32 dx = 200 / (N - 1);      // the spacing in whole percent
+    // Left end of segment i, and that end truncated to a whole percent.
+    static constexpr s32 left(int i) { return i * step - 10000; }
+    static constexpr s32 left_percent(int i) { return left(i) / 100 * 100; }
+};
+
+template <int N>
+s32 interpolate(s32 x, const s8 *p) {
+    using P = Points<N>;
+    // First segment whose whole-percent ends hold x; ends are shared, so start
+    // one segment early and take the first match.
+    int i = (x + 10000) / P::step - 1;
+    if (i < 0) i = 0;
+    for (; i < N - 1; i++) {
+        const s32 x0 = P::left_percent(i);
+        const s32 x1 = (P::left(i) + P::step) / 100 * 100;
+        if (x >= x0 && x <= x1) return (p[i] + (x - x0) * (p[i + 1] - p[i]) / (x1 - x0)) * 100;
     }
     // Whole-percent segment ends can stop short of +100 % (7 and 13 points).
-    return curve->points[n - 1] * 100;
+    return p[N - 1] * 100;
 }
 
 // Slope at point i in 1/1024 output percent per input percent. Inner slopes are
 // held to three times their neighbouring secant so the spline stays monotone
 // wherever the points are; extremes and flat parts get a flat tangent.
-s32 tangent(const struct Curve *curve, unsigned n, unsigned i) {
-    const s8 *p = curve->points;
-    const s32 dx = 200 / (s32)(n - 1);
+template <int N>
+s32 tangent(const s8 *p, int i) {
+    constexpr s32 dx = Points<N>::dx;
     if (i == 0) return (p[1] - p[0]) * 1024 / dx;
-    if (i == n - 1) return (p[n - 1] - p[n - 2]) * 1024 / dx;
-    s32 d0 = (p[i] - p[i - 1]) * 1024 / dx;
-    s32 d1 = (p[i + 1] - p[i]) * 1024 / dx;
+    if (i == N - 1) return (p[N - 1] - p[N - 2]) * 1024 / dx;
+    const s32 d0 = (p[i] - p[i - 1]) * 1024 / dx;
+    const s32 d1 = (p[i + 1] - p[i]) * 1024 / dx;
     if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0)) return 0;
-    s32 m = (d0 + d1) / 2;
-    if (m * 1024 / d0 > 3072) return 3 * d0;
-    if (m * 1024 / d1 > 3072) return 3 * d1;
+    const s32 m = (d0 + d1) / 2;
+    // m has the sign of d0 and d1 and is not 0, so "m * 1024 / d across
+    // truncation is above 3072" is "|m| * 1024 >= 3073 * |d|".
+    const s32 am = m < 0 ? -m : m, a0 = d0 < 0 ? -d0 : d0, a1 = d1 < 0 ? -d1 : d1;
+    if (am * 1024 >= 3073 * a0) return 3 * d0;
+    if (am * 1024 >= 3073 * a1) return 3 * d1;
     return m;
 }
 
-s32 hermite(s32 x, const struct Curve *curve, unsigned n) {
-    const s32 step = 20000 / (s32)(n - 1);
-    for (unsigned i = 0; i + 1 < n; i++) {
-        s32 x0 = (s32)i * step - 10000;
-        s32 x1 = i + 2 == n ? 10000 : x0 + step;
-        if (x < x0 || x > x1) continue;
-        s32 y0 = curve->points[i] * 100, y1 = curve->points[i + 1] * 100;
-        s32 m0 = tangent(curve, n, i), m1 = tangent(curve, n, i + 1);
-        s32 w = x1 - x0;
-        s32 t = (x - x0) * 1024 / w;
-        s32 t2 = t * t / 1024;
-        s32 t3 = t2 * t / 1024;
-        s32 h00 = 2 * t3 - 3 * t2 + 1024;
-        s32 h10 = t3 - 2 * t2 + t;
-        s32 h01 = -2 * t3 + 3 * t2;
-        s32 h11 = t3 - t2;
-        return (y0 * h00 + (m0 * h10 / 1024) * w + (m1 * h11 / 1024) * w + y1 * h01) / 1024;
-    }
-    return curve->points[n - 1] * 100;  // unreachable: the segments cover ±10000
+template <int N>
+s32 hermite(s32 x, const s8 *p) {
+    using P = Points<N>;
+    // The segments meet at the points, where both give the point's height, so
+    // the segment can be computed; the last one ends at exactly +100 %.
+    int i = (x + 10000) / P::step;
+    if (i > N - 2) i = N - 2;
+    const s32 x0 = P::left(i);
+    constexpr s32 last_w = 10000 - P::left(N - 2);
+    const s32 w = i == N - 2 ? last_w : P::step;
+    const s32 y0 = p[i] * 100, y1 = p[i + 1] * 100;
+    const s32 m0 = tangent<N>(p, i), m1 = tangent<N>(p, i + 1);
+    const s32 t = i == N - 2 ? (x - x0) * 1024 / last_w : (x - x0) * 1024 / P::step;
+    const s32 t2 = t * t / 1024;
+    const s32 t3 = t2 * t / 1024;
+    const s32 h00 = 2 * t3 - 3 * t2 + 1024;
+    const s32 h10 = t3 - 2 * t2 + t;
+    const s32 h01 = -2 * t3 + 3 * t2;
+    const s32 h11 = t3 - t2;
+    return (y0 * h00 + (m0 * h10 / 1024) * w + (m1 * h11 / 1024) * w + y1 * h01) / 1024;
+}
+
+template <int N>
+s32 point_curve(s32 x, const struct Curve *curve) {
+    return CURVE_SMOOTHING(curve) ? hermite<N>(x, curve->points) : interpolate<N>(x, curve->points);
 }
 
 s32 below_threshold_ramp(s32 x, s32 t) {
@@ -133,9 +156,22 @@ s32 CURVE_Evaluate(s32 value, const struct Curve *curve) {
         default:
             break;
     }
-    unsigned n = point_count(type);
-    if (n == 0) return x;  // unknown type: behave as an unshaped but clamped input
-    return CURVE_SMOOTHING(curve) ? hermite(x, curve, n) : interpolate(x, curve, n);
+    switch (type) {
+        case CURVE_3POINT:
+            return point_curve<3>(x, curve);
+        case CURVE_5POINT:
+            return point_curve<5>(x, curve);
+        case CURVE_7POINT:
+            return point_curve<7>(x, curve);
+        case CURVE_9POINT:
+            return point_curve<9>(x, curve);
+        case CURVE_11POINT:
+            return point_curve<11>(x, curve);
+        case CURVE_13POINT:
+            return point_curve<13>(x, curve);
+        default:
+            return x;  // unknown type: an unshaped but clamped input
+    }
 }
 
 unsigned CURVE_NumPoints(const struct Curve *curve) {

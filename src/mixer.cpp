@@ -69,6 +69,27 @@ s32 get_trim(unsigned src) {
     return 0;
 }
 
+// A run looks the trims up once: the trim of every source, as get_trim gives
+// it, for as long as the run lasts (the inputs that select trim values do not
+// change within it).
+struct TrimTable {
+    s32 of[MIXER_NUM_RAW];
+};
+TrimTable run_trims;
+
+void fill_trim_table(TrimTable *table) {
+    for (auto &v : table->of) v = 0;
+    for (int i = NUM_TRIMS - 1; i >= 0; i--) {  // the first matching trim wins
+        unsigned src = MIXER_MapChannel(Model.trims[i].src);
+        if (src < MIXER_NUM_RAW) table->of[src] = MIXER_GetTrimValue(i);
+    }
+}
+
+s32 trim_of(const TrimTable *table, unsigned src) {
+    if (!table) return get_trim(src);
+    return src < MIXER_NUM_RAW ? table->of[src] : 0;
+}
+
 s32 delay_step(s32 v, s32 cur, const s32 *orig_value) {
     s32 p = v / 100;
     if (p < 0) p = -p;
@@ -222,18 +243,10 @@ void MIXER_UpdateRawInputs() {
     }
 }
 
-void MIXER_EvalMixers(s32 *values) {
-    s32 orig[NUM_CHANNELS];
-    for (int i = 0; i < NUM_CHANNELS; i++) orig[i] = values[SRC_FIRST_CHANNEL + i];
-    for (int i = 0; i < NUM_MIXERS; i++) {
-        const struct Mixer *m = &Model.mixers[i];
-        if (is_free(*m)) break;
-        if (m->dest >= NUM_CHANNELS) continue;
-        MIXER_ApplyMixer(m, values, &orig[m->dest]);
-    }
-}
-
-void MIXER_ApplyMixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value) {
+namespace {
+// The steps of a run take the run's trim table; the public operations, which
+// pages also call between runs, look the trims up as they go (table null).
+void apply_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, const TrimTable *trims) {
     if (is_free(*mixer) || mixer->dest >= NUM_CHANNELS) return;
     if (!switch_is_on(values, mixer->sw)) return;
     const bool inverted = MIXER_SRC_IS_INV(mixer->src);
@@ -244,31 +257,26 @@ void MIXER_ApplyMixer(const struct Mixer *mixer, s32 *values, const s32 *orig_va
     s32 &dest = values[SRC_FIRST_CHANNEL + mixer->dest];
     s32 result = combine(MIXER_MUX(mixer), dest, v, orig_value);
     if (MIXER_APPLY_TRIM(mixer)) {
-        s32 trim = get_trim(MIXER_SRC(mixer->src));
+        s32 trim = trim_of(trims, MIXER_SRC(mixer->src));
         result += inverted ? -trim : trim;
     }
     dest = clamp(result, -32768, 32767);
 }
 
-s32 MIXER_CreateCyclicOutput(const s32 *values, unsigned cycnum) {
-    s32 ail = values[SRC_FIRST_VIRT];
-    s32 ele = values[SRC_FIRST_VIRT + 1];
-    s32 col = values[SRC_FIRST_VIRT + 2];
-    if (cycnum < 1 || cycnum > 3) return 0;
-    if (Model.swash_type == SWASH_TYPE_NONE) return values[SRC_FIRST_VIRT + cycnum - 1];
-    if (Model.swash_invert & 1) ele = -ele;
-    if (Model.swash_invert & 2) ail = -ail;
-    if (Model.swash_invert & 4) col = -col;
-    if (Model.swash_type >= SWASH_TYPE_LAST) return cycnum == 1 ? ail : cycnum == 2 ? ele : col;
-    ail = ail * Model.swashmix[0] / 100;
-    ele = ele * Model.swashmix[1] / 100;
-    col = col * Model.swashmix[2] / 100;
-    return swash_output(cycnum, ail, ele, col);
+void eval_mixers(s32 *values, const TrimTable *trims) {
+    s32 orig[NUM_CHANNELS];
+    for (int i = 0; i < NUM_CHANNELS; i++) orig[i] = values[SRC_FIRST_CHANNEL + i];
+    for (int i = 0; i < NUM_MIXERS; i++) {
+        const struct Mixer *m = &Model.mixers[i];
+        if (is_free(*m)) break;
+        if (m->dest >= NUM_CHANNELS) continue;
+        apply_mixer(m, values, &orig[m->dest], trims);
+    }
 }
 
-s32 MIXER_ApplyLimits(unsigned channel, const struct Limit *limit, const s32 *values,
-                      const volatile s32 *orig, enum LimitMask flags) {
-    s32 v = values[SRC_FIRST_CHANNEL + channel] + get_trim(SRC_FIRST_CHANNEL + channel);
+s32 apply_limits(unsigned channel, const struct Limit *limit, const s32 *values, const volatile s32 *orig,
+                 enum LimitMask flags, const TrimTable *trims) {
+    s32 v = values[SRC_FIRST_CHANNEL + channel] + trim_of(trims, SRC_FIRST_CHANNEL + channel);
     if (channel >= NUM_OUT_CHANNELS || !limit) return v;
     bool safety = false;
     if ((flags & APPLY_SAFETY) && MIXER_SRC(limit->safetysw) && switch_is_on(values, limit->safetysw)) {
@@ -292,7 +300,7 @@ s32 MIXER_ApplyLimits(unsigned channel, const struct Limit *limit, const s32 *va
     return v;
 }
 
-s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags) {
+s32 get_channel(unsigned channel, enum LimitMask flags, const TrimTable *trims) {
     if (channel >= NUM_CHANNELS) return 0;
     if (ppm_mode() == PPM_IN_TRAIN1 && trainer_is_on(raw)) {
         int j = ppm_input_for((int)channel);
@@ -304,17 +312,52 @@ s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags) {
         }
     }
     const struct Limit *limit = channel < NUM_OUT_CHANNELS ? &Model.limits[channel] : nullptr;
-    return MIXER_ApplyLimits(channel, limit, raw, Channels, flags);
+    return apply_limits(channel, limit, raw, Channels, flags, trims);
+}
+}  // namespace
+
+void MIXER_EvalMixers(s32 *values) {
+    eval_mixers(values, nullptr);
+}
+
+void MIXER_ApplyMixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value) {
+    apply_mixer(mixer, values, orig_value, nullptr);
+}
+
+s32 MIXER_ApplyLimits(unsigned channel, const struct Limit *limit, const s32 *values,
+                      const volatile s32 *orig, enum LimitMask flags) {
+    return apply_limits(channel, limit, values, orig, flags, nullptr);
+}
+
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags) {
+    return get_channel(channel, flags, nullptr);
+}
+
+s32 MIXER_CreateCyclicOutput(const s32 *values, unsigned cycnum) {
+    s32 ail = values[SRC_FIRST_VIRT];
+    s32 ele = values[SRC_FIRST_VIRT + 1];
+    s32 col = values[SRC_FIRST_VIRT + 2];
+    if (cycnum < 1 || cycnum > 3) return 0;
+    if (Model.swash_type == SWASH_TYPE_NONE) return values[SRC_FIRST_VIRT + cycnum - 1];
+    if (Model.swash_invert & 1) ele = -ele;
+    if (Model.swash_invert & 2) ail = -ail;
+    if (Model.swash_invert & 4) col = -col;
+    if (Model.swash_type >= SWASH_TYPE_LAST) return cycnum == 1 ? ail : cycnum == 2 ? ele : col;
+    ail = ail * Model.swashmix[0] / 100;
+    ele = ele * Model.swashmix[1] / 100;
+    col = col * Model.swashmix[2] / 100;
+    return swash_output(cycnum, ail, ele, col);
 }
 
 void MIXER_CalcChannels() {
     MIXER_UpdateRawInputs();
-    MIXER_EvalMixers(raw);
+    fill_trim_table(&run_trims);
+    eval_mixers(raw, &run_trims);
     for (int i = 0; i < NUM_OUT_CHANNELS; i++) {
         unsigned tmpl = Model.templates[i];
         if (is_cyclic(tmpl)) raw[SRC_FIRST_CHANNEL + i] = MIXER_CreateCyclicOutput(raw, tmpl - 3);
     }
-    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = MIXER_GetChannel(i, APPLY_ALL);
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = get_channel(i, APPLY_ALL, &run_trims);
 }
 
 // --------------------------------------------------------------- source values
