@@ -1,0 +1,13 @@
+#include "config/display.h"
+#include "fuzz_dir.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    fuzz_enter_scratch_dir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzz_write("media/config.ini", data, size);
+    CONFIG_ReadDisplay();
+    return 0;
+}
