@@ -511,20 +511,44 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 // own header has landed. Keep one declaration per line, exact signatures.
 
 // [area: core]
+// Called by start-up and the event loop; owned by the areas that build them.
+struct touch;
+void PAGE_Init();
+void PAGE_Event();
+void PAGE_Test();
+int PAGE_GetID();
+const char *PAGE_GetName(int i);
+int CYRF_MaxPower();
 
 // [area: controls]
 
 // [area: mixer]
 
 // [area: config]
+// Sources and buttons (inputs)
+// Mixer and standard mixer
+// Protocols
+// Timers, telemetry, data logger, clock, pages, fonts
+const char *PAGE_GetName(int i);
+int PAGE_GetNumPages();
 
 // [area: graphics]
 
 // [area: services]
+void PAGE_ShowTelemetryAlarm();
+void PAGE_ShowLowBattDialog();
+void PAGE_Test();
 
 // [area: radio]
+void PAGE_ShowSafetyDialog();
+void PAGE_ShowBindingDialog(u8 update);
+void PAGE_CloseBindingDialog();
+void PAGE_ShowModuleDialog(const char **missing);
+int PAGE_DialogVisible();
 
 // [area: gui]
+// Drawing and text (graphics area).
+// Translation (config area).
 
 // [area: pages]
 

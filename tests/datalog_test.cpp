@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datalog.h"
+#include "target.h"
+#include "telemetry.h"
+#include "timer.h"
+#include "mixer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+constexpr u8 ENABLE_INPUT = 5;
+
+class DatalogTest : public ::testing::Test {
+   protected:
+    fs::path dir, old;
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("tarvix_dlog_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        memset(&Model, 0, sizeof(Model));
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        for (int i = 0; i <= NUM_SOURCES; i++) MIXER_GetInputs()[i] = 0;
+        MIXER_GetInputs()[ENABLE_INPUT] = 10000;
+        Model.datalog.enable = ENABLE_INPUT;
+        EMU_ClockSetVirtual(1);
+        EMU_ClockReset();
+        EMU_ClockSetMs(100000);
+        RTC_Init();
+        TIMER_Init();
+    }
+    void TearDown() override {
+        DATALOG_Close();
+        EMU_ClockSetVirtual(0);
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    static void make_file(size_t size, const Bytes &content = {}) {
+        Bytes b(size, 0);
+        std::copy(content.begin(), content.end(), b.begin());
+        std::ofstream("datalog.bin", std::ios::binary)
+            .write((const char *)b.data(), (std::streamsize)b.size());
+    }
+    static Bytes file() {
+        std::ifstream f("datalog.bin", std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(f), {});
+    }
+    static void init() {
+        CONSOLE_CaptureBegin();
+        DATALOG_Init();
+        CONSOLE_CaptureEnd();
+    }
+    static void run(u32 ms) {
+        for (u32 t = 0; t < ms; t += 100) {
+            EMU_ClockSetMs(CLOCK_getms() + 100);
+            DATALOG_Update();
+        }
+    }
+    static void set_items(std::initializer_list<unsigned> items) {
+        memset(Model.datalog.source, 0, sizeof(Model.datalog.source));
+        for (unsigned i : items) DATALOG_ApplyMask(i, 1);
+    }
+    static Bytes header(u8 rate, const u8 *mask) {
+        Bytes h = {2, 12, rate};
+        h.insert(h.end(), mask, mask + NUM_DATALOG_SOURCE_BYTES);
+        return h;
+    }
+    static Bytes le32(u32 v) { return {(u8)v, (u8)(v >> 8), (u8)(v >> 16), (u8)(v >> 24)}; }
+};
+
+TEST_F(DatalogTest, SizesNamesAndMask) {
+    EXPECT_EQ(DATALOG_GetSize(nullptr), 209u);
+    set_items({DLOG_TIMERS, DLOG_TIME});
+    EXPECT_EQ(DATALOG_GetSize(Model.datalog.source), 6u);
+    EXPECT_EQ(Model.datalog.source[0], 0x01);
+    EXPECT_EQ(Model.datalog.source[15], 0x80);
+    DATALOG_ApplyMask(DLOG_TIME, 0);
+    DATALOG_ApplyMask(200, 1);  // no such item: nothing changes
+    EXPECT_EQ(DATALOG_GetSize(Model.datalog.source), 2u);
+
+    struct Case {
+        unsigned item;
+        const char *name;
+    } names[] = {{0, "Timer1"},
+                 {3, "Timer4"},
+                 {4, "TelemV1"},
+                 {DLOG_GPSLOC, "GPS Coords"},
+                 {DLOG_GPSALT, "GPS Alt."},
+                 {DLOG_GPSSPEED, "GPS Speed"},
+                 {DLOG_GPSTIME, "GPS Time"},
+                 {DLOG_TIME, "RTC Time"}};
+    TELEMETRY_SetType(TELEM_DEVO);
+    char buf[40];
+    for (const auto &n : names) EXPECT_STREQ(DATALOG_Source(buf, n.item), n.name) << n.item;
+    EXPECT_STREQ(DATALOG_RateString(DLOG_RATE_1MIN), "60 sec");
+    EXPECT_STREQ(DATALOG_RateString(DLOG_RATE_1SEC), "1 sec");
+    EXPECT_STREQ(DATALOG_RateString(5), "");
+}
+
+TEST_F(DatalogTest, RecordOfATimerAndTheClock) {
+    make_file(100);
+    Model.timer[0] = {0, 0, 0, 12345678, TIMER_PERMANENT};
+    TIMER_Reset(0);
+    set_items({DLOG_TIMERS, DLOG_TIME});
+    RTC_SetValue(0x0A0B0C0D);
+    init();
+    EXPECT_EQ(DATALOG_Remaining(), 100);
+    run(100);
+    const u32 clock = RTC_GetValue();
+    Bytes want = header(0, Model.datalog.source);
+    Bytes rec = {0xFF, 0x39, 0x30};  // 12345 s
+    Bytes c = le32(clock);
+    rec.insert(rec.end(), c.begin(), c.end());
+    want.insert(want.end(), rec.begin(), rec.end());
+    want.resize(100, 0);
+    EXPECT_EQ(file(), want);
+    EXPECT_EQ(DATALOG_Remaining(), 100 - 19 - 7);
+}
+
+TEST_F(DatalogTest, EveryItemInItsPlace) {
+    make_file(400);
+    memset(Model.datalog.source, 0xFF, sizeof(Model.datalog.source));
+    TELEMETRY_SetType(TELEM_DEVO);
+    Model.timer[3] = {0, 0, 0, 2000000, TIMER_PERMANENT};  // 2000 s
+    TIMER_Reset(3);
+    Telemetry.value[1] = 0x12345;   // low 16 bits are kept
+    Telemetry.value[58] = -2;       // the last telemetry item
+    MIXER_GetInputs()[1] = -10000;  // input 1
+    MIXER_GetInputs()[31] = 4567;   // the last input
+    Telemetry.gps = {-1000, 2000, 3000, 4000, 5000, 0, 0};
+    init();
+    run(100);
+    const Bytes f = file();
+    ASSERT_EQ(f.size(), 400u);
+    const u8 *r = f.data() + 19;
+    EXPECT_EQ(r[0], 0xFF);
+    EXPECT_EQ(r[1 + 6], 0xD0);  // timer 4: 2000 = 0x07D0
+    EXPECT_EQ(r[1 + 7], 0x07);
+    EXPECT_EQ(r[9], 0x45);  // telemetry 1
+    EXPECT_EQ(r[10], 0x23);
+    EXPECT_EQ(r[9 + 57 * 2], 0xFE);  // telemetry 58
+    EXPECT_EQ(r[9 + 57 * 2 + 1], 0xFF);
+    EXPECT_EQ((s8)r[125], -100);  // input 1
+    EXPECT_EQ((s8)r[125 + 30], 45);
+    EXPECT_EQ((s8)r[125 + ENABLE_INPUT - 1], 100);
+    EXPECT_EQ(Bytes(r + 186, r + 194), (Bytes{0x18, 0xFC, 0xFF, 0xFF, 0xD0, 0x07, 0, 0}));
+    EXPECT_EQ(Bytes(r + 194, r + 198), le32(3000));
+    EXPECT_EQ(Bytes(r + 198, r + 202), le32(4000));
+    EXPECT_EQ(Bytes(r + 202, r + 206), le32(5000));
+    EXPECT_EQ(Bytes(r + 206, r + 210), le32(RTC_GetValue()));
+    EXPECT_EQ(f[19 + 210], 0);
+}
+
+TEST_F(DatalogTest, SourceItemsArePercentClamped) {
+    make_file(200);
+    set_items({DLOG_INPUTS + 0});
+    struct Case {
+        s32 value;
+        s8 logged;
+    } cases[] = {{10000, 100}, {-12800, -128}, {-30000, -128}, {12799, 127},
+                 {20000, 127}, {-50, 0},       {-150, -1}};
+    init();
+    for (const auto &c : cases) {
+        MIXER_GetInputs()[1] = c.value;
+        run(1000);
+    }
+    const Bytes f = file();
+    for (size_t i = 0; i < ARRAY_COUNT(cases); i++) {
+        EXPECT_EQ(f[19 + 2 * i], 0xFF);
+        EXPECT_EQ((s8)f[19 + 2 * i + 1], cases[i].logged) << cases[i].value;
+    }
+}
+
+TEST_F(DatalogTest, FillsTheFileAndStops) {
+    make_file(1000);
+    memset(Model.datalog.source, 0xFF, sizeof(Model.datalog.source));
+    init();
+    run(20000);
+    const Bytes f = file();
+    ASSERT_EQ(f.size(), 1000u);
+    EXPECT_EQ(DATALOG_Remaining(), 1000 - 859);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(f[19 + 210 * i], 0xFF) << i;
+    for (size_t i = 859; i < f.size(); i++) ASSERT_EQ(f[i], 0) << i;
+}
+
+TEST_F(DatalogTest, NeverWritesPastThePreparedEnd) {
+    // Room for the data of a record but not for its marker and header.
+    make_file(19 + 6);
+    set_items({DLOG_TIMERS, DLOG_TIME});
+    init();
+    run(5000);
+    EXPECT_EQ(file(), Bytes(25, 0));
+    EXPECT_EQ(DATALOG_Remaining(), 25);
+}
+
+TEST_F(DatalogTest, ContinuesAfterTheRecordsAlreadyThere) {
+    set_items({DLOG_TIMERS, DLOG_TIME});
+    Bytes old = header(0, Model.datalog.source);
+    for (int i = 0; i < 3; i++) old.insert(old.end(), {0xFF, 1, 2, 3, 4, 5, 6});
+    make_file(200, old);
+    set_items({DLOG_TIME});  // this model logs something else: a new header follows
+    CONSOLE_CaptureBegin();
+    DATALOG_Init();
+    EXPECT_STREQ(CONSOLE_Captured(), "num data: 128 data size: 209\n");
+    CONSOLE_CaptureEnd();
+    EXPECT_EQ(DATALOG_Remaining(), 200 - 40);
+    run(100);
+    const Bytes f = file();
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 40), old);
+    EXPECT_EQ(Bytes(f.begin() + 40, f.begin() + 59), header(0, Model.datalog.source));
+    EXPECT_EQ(f[59], 0xFF);
+    EXPECT_EQ(Bytes(f.begin() + 60, f.begin() + 64), le32(RTC_GetValue()));
+    EXPECT_EQ(f[64], 0);
+}
+
+TEST_F(DatalogTest, BrokenFilesGiveAFullLogNotACrash) {
+    struct Case {
+        const char *what;
+        Bytes content;
+        size_t size;
+        int remaining;
+    } cases[] = {
+        {"cut header", {2, 12, 0, 1}, 4, 0},
+        {"records with no header", {0xFF, 0xFF, 0xFF}, 10, 7},
+        {"record running past the end",
+         {2, 12, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF},
+         30,
+         0},
+        {"all garbage", Bytes(64, 0x55), 64, 0},
+    };
+    set_items({DLOG_TIME});
+    for (const auto &c : cases) {
+        DATALOG_Close();
+        make_file(c.size, c.content);
+        init();
+        EXPECT_EQ(DATALOG_Remaining(), c.remaining) << c.what;
+        run(2000);
+        EXPECT_EQ(file().size(), c.size) << c.what;
+    }
+}
+
+TEST_F(DatalogTest, ChangeOfItemsGetsAHeaderAfterFourSeconds) {
+    make_file(300);
+    set_items({DLOG_TIME});
+    init();
+    run(2000);  // records at 0.1 s and 1.1 s
+    set_items({DLOG_TIMERS + 1});
+    DATALOG_UpdateState();
+    run(3900);
+    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 2 * 5);
+    run(100);
+    const Bytes f = file();
+    EXPECT_EQ(Bytes(f.begin() + 29, f.begin() + 48), header(0, Model.datalog.source));
+    EXPECT_EQ(Bytes(f.begin() + 48, f.begin() + 52), (Bytes{0xFF, 0, 0, 0}));
+}
+
+TEST_F(DatalogTest, RateAndEnableSwitch) {
+    make_file(300);
+    set_items({DLOG_TIME});
+    Model.datalog.rate = DLOG_RATE_5SEC;
+    init();
+    run(20000);  // at 0.1, 5.1, 10.1 and 15.1 s
+    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 4 * 5);
+    EXPECT_EQ(file()[2], DLOG_RATE_5SEC);
+    MIXER_GetInputs()[ENABLE_INPUT] = -10000;
+    run(20000);
+    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 4 * 5);
+    Model.datalog.enable = 0;  // no source: never on
+    MIXER_GetInputs()[ENABLE_INPUT] = 10000;
+    run(20000);
+    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 4 * 5);
+}
+
+TEST_F(DatalogTest, ResetErasesTheLogAndKeepsItsSize) {
+    make_file(300);
+    set_items({DLOG_TIME});
+    init();
+    run(3000);
+    DATALOG_Reset();
+    EXPECT_EQ(file(), Bytes(300, 0));
+    EXPECT_EQ(DATALOG_Remaining(), 300);
+    run(3900);
+    EXPECT_EQ(DATALOG_Remaining(), 300);
+    run(100);
+    const Bytes f = file();
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 19), header(0, Model.datalog.source));
+    EXPECT_EQ(f[19], 0xFF);
+}
+
+TEST_F(DatalogTest, NoFileNoLogging) {
+    set_items({DLOG_TIME});
+    init();
+    EXPECT_EQ(DATALOG_Remaining(), 0);
+    run(3000);
+    DATALOG_Reset();
+    EXPECT_FALSE(fs::exists("datalog.bin"));
+}
+
+TEST_F(DatalogTest, ShippedLogIsEmptyAndPrepared) {
+    const fs::path shipped = fs::path(TARVIX_SOURCE_DIR) / "filesystem/zadu12/datalog.bin";
+    std::ifstream f(shipped, std::ios::binary);
+    Bytes b((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_GE(b.size(), 16384u);
+    EXPECT_EQ(b, Bytes(b.size(), 0));
+}
+
+}  // namespace
