@@ -249,9 +249,8 @@ void g_power(Canvas &c, float x, float y, Rgba ink) {
     c.fill(segment(x, y - 8, x, y, 2.6f), ink);
 }
 void g_wheel(Canvas &c, float x, float y, Rgba ink) {
-    c.fill(ring(x - 3, y + 3, 5.5f, 3), ink);
-    c.fill(circle(x - 3, y + 3, 1.5f), ink);
-    c.fill(segment(x - 3, y + 3, x - 3, y - 9, 2.2f), ink);
+    c.fill(segment(x - 3, y - 10, x - 3, y - 2, 2.4f), ink);
+    c.fill(subtract(circle(x - 3, y + 4, 6.5f), circle(x - 3, y + 4, 2)), ink);
 }
 void g_gear_down(Canvas &c, float x, float y, Rgba ink) {
     g_wheel(c, x, y, ink);
@@ -331,10 +330,12 @@ void g_sun(Canvas &c, float x, float y, Rgba ink) {
 }
 void g_fan(Canvas &c, float x, float y, Rgba ink) {
     for (int i = 0; i < 3; i++) {
-        float a = i * 2 * 3.14159265f / 3;
-        c.fill(ellipse(x + 5.5f * std::cos(a), y + 5.5f * std::sin(a), 5, 2.6f), ink);
+        float a = i * 2 * 3.14159265f / 3 - 3.14159265f / 2;
+        c.fill(segment(x + 3 * std::cos(a), y + 3 * std::sin(a), x + 8.5f * std::cos(a),
+                       y + 8.5f * std::sin(a), 5),
+               ink);
     }
-    c.fill(circle(x, y, 2.6f), AMBER);
+    c.fill(circle(x, y, 3), AMBER);
 }
 
 void toggle_strip(Canvas &c, const std::vector<Toggle> &icons) {
@@ -342,7 +343,8 @@ void toggle_strip(Canvas &c, const std::vector<Toggle> &icons) {
         float x = 32.0f * i;
         const Toggle &t = icons[i];
         if (!t.text && t.glyph == g_none) {
-            c.fill(outline(round_rect(x + 1, 1, 30, 29, 7), 1), Rgba{INK_DIM.r, INK_DIM.g, INK_DIM.b, 0.5f});
+            // "No icon": an empty frame, visible in the icon chooser only.
+            c.fill(outline(round_rect(x + 1, 1, 30, 29, 7), 1.5f), hex(0x4A5A6E));
             continue;
         }
         plate(c, x + 1, 1, 30, 29, 7, false);

@@ -38,7 +38,7 @@ bool read_header(FILE *fh, u8 *h) {
 }
 
 FILE *open_unbuffered(const char *file) {
-    FILE *fh = fopen(file, "rb");
+    FILE *fh = file ? fopen(file, "rb") : nullptr;
     if (fh) setvbuf(fh, nullptr, _IONBF, 0);
     return fh;
 }
@@ -107,7 +107,7 @@ void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w0, s16 h
     if (w0 == 0 || h0 == 0) return;
     FILE *fh = open_unbuffered(file);
     if (!fh) {
-        tfp_printf("DEBUG: LCD_DrawWindowedImageFromFile: Image not found: %s\n", file);
+        tfp_printf("DEBUG: LCD_DrawWindowedImageFromFile: Image not found: %s\n", file ? file : "");
         if (w0 > 0 && h0 > 0) LCD_FillRect(x, y, (u16)w0, (u16)h0, 0);
         return;
     }

@@ -177,6 +177,7 @@ const char *next_code(const char *s, u32 *c) {
 }  // namespace
 
 u8 FONT_GetFromString(const char *value) {
+    if (!value) return 0;
     char name[FONT_NAME_LEN + 1];
     strlcpy(name, value, sizeof(name));
     for (int i = 0; i < FONT_SLOTS; i++) {
@@ -227,7 +228,7 @@ void LCD_PrintChar(u32 c) {
 
 void LCD_PrintString(const char *str) {
     u32 c;
-    while (*str) {
+    while (str && *str) {
         str = next_code(str, &c);
         if (c != 0xFFFFFFFFu) LCD_PrintChar(c);
     }
@@ -248,7 +249,7 @@ void LCD_GetStringDimensions(const u8 *ustr, u16 *width, u16 *height) {
     int h = cur_str.font.height;
     u32 total_h = (u32)h, w = 0, line = 0;
     u32 c;
-    while (*str) {
+    while (str && *str) {
         str = next_code(str, &c);
         if (c == 0xFFFFFFFFu) continue;
         if (c == '\n') {
