@@ -4,6 +4,8 @@
 
 #include "music.h"
 #include "target.h"
+#include "config/model.h"
+#include "config/tx.h"
 
 namespace {
 

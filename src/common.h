@@ -511,35 +511,90 @@ constexpr size_t ARRAY_COUNT(const T (&)[N]) {
 // own header has landed. Keep one declaration per line, exact signatures.
 
 // [area: core]
+// Called by start-up and the event loop; owned by the areas that build them.
+u8 LCD_SetFont(unsigned int idx);
+void LCD_SetFontColor(u16 color);
+void LCD_Clear(unsigned int color);
+void LCD_DrawUSBLogo(int lcd_width, int lcd_height);
+void GUI_HandleButtons(u8 enable);
+void GUI_DrawScreen();
+void GUI_RefreshScreen();
+struct touch;
+u8 GUI_CheckTouch(struct touch *coords, u8 long_press);
+void GUI_TouchRelease();
+void MIXER_Init();
+void MIXER_CalcChannels();
+void PAGE_Init();
+void PAGE_Event();
+void PAGE_Test();
+int PAGE_GetID();
+const char *PAGE_GetName(int i);
+int CYRF_MaxPower();
 
 // [area: controls]
+unsigned MIXER_MapChannel(unsigned channel);
+void GUI_HandleInput(int source, int value);
 
 // [area: mixer]
 
 // [area: config]
+// Sources and buttons (inputs)
+// Mixer and standard mixer
+int MIXER_SetMixers(struct Mixer *mixers, int count);
+void MIXER_SetDefaultLimit(struct Limit *limit);
+void MIXER_RegisterTrimButtons();
+void RemapChannelsForProtocol(const u8 *oldmap);
+void STDMIXER_Preset();
+void STDMIXER_SetChannelOrderByProtocol();
+// Protocols
+// Timers, telemetry, data logger, clock, pages, fonts
+const char *PAGE_GetName(int i);
+int PAGE_GetNumPages();
+u8 FONT_GetFromString(const char *value);
 
 // [area: graphics]
 
 // [area: services]
-const char *_tr(const char *text);
-int CONFIG_IniParse(const char *filename, int (*handler)(void *, const char *, const char *, const char *),
-                    void *user);
-int CONFIG_SaveModelIfNeeded();
-void CONFIG_SaveTxIfNeeded();
 s32 *MIXER_GetInputs();
 s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
 s32 MIXER_GetSourceVal(int idx, u32 opts);
 int MIXER_SourceAsBoolean(unsigned src);
-const char *INPUT_SourceName(char *str, unsigned src);
-int PROTOCOL_WaitingForSafe();
-int PROTOCOL_GetTelemetryState();
 void PAGE_ShowTelemetryAlarm();
 void PAGE_ShowLowBattDialog();
 void PAGE_Test();
 
 // [area: radio]
+// The shared record of received telemetry values (layout of the shared records);
+// protocols fill it from their timer callback, the telemetry service reads it.
+s32 *MIXER_GetInputs();
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask flags);
+unsigned MIXER_MapChannel(unsigned channel);
+void PAGE_ShowSafetyDialog();
+void PAGE_ShowBindingDialog(u8 update);
+void PAGE_CloseBindingDialog();
+void PAGE_ShowModuleDialog(const char **missing);
+int PAGE_DialogVisible();
 
 // [area: gui]
+// Drawing and text (graphics area).
+void LCD_DrawFastVLine(int16_t x, int16_t y, int16_t h, uint16_t color);
+void LCD_DrawFastHLine(u16 x, u16 y, u16 w, u16 color);
+void LCD_DrawLine(u16 x0, u16 y0, u16 x1, u16 y1, u16 color);
+void LCD_DrawRect(u16 x, u16 y, u16 w, u16 h, u16 color);
+void LCD_FillRect(u16 x, u16 y, u16 w, u16 h, u16 color);
+void LCD_DrawRoundRect(u16 x, u16 y, u16 w, u16 h, u16 r, u16 color);
+void LCD_FillRoundRect(u16 x, u16 y, u16 w, u16 h, u16 r, u16 color);
+u8 LCD_ImageIsTransparent(const char *file);
+u8 LCD_ImageDimensions(const char *file, u16 *w, u16 *h);
+void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w, s16 h, u16 x_off, u16 y_off);
+u8 LCD_SetFont(unsigned int idx);
+u8 LCD_GetFont();
+void LCD_SetFontColor(u16 color);
+void LCD_PrintStringXY(unsigned int x, unsigned int y, const char *str);
+void LCD_GetCharDimensions(u32 c, u16 *width, u16 *height);
+void LCD_GetStringDimensions(const u8 *str, u16 *width, u16 *height);
+// Translation (config area).
+const char *_tr(const char *str);
 
 // [area: pages]
 

@@ -8,6 +8,8 @@
 #include "target.h"
 #include "telemetry.h"
 #include "timer.h"
+#include "config/language.h"
+#include "inputs.h"
 
 namespace {
 

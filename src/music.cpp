@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "target.h"
+#include "config/ini.h"
 
 const struct NoteMap note_map[NUM_NOTES] = {
     {"xx", 0},    {"a", 220},    {"ax", 233},   {"b", 247},    {"c0", 262},   {"cx0", 277}, {"d0", 294},

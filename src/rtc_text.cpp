@@ -3,6 +3,7 @@
 #include "rtc_text.h"
 
 #include "target.h"
+#include "config/language.h"
 
 namespace {
 

@@ -206,7 +206,59 @@ void CONSOLE_CaptureEnd();
 void CONSOLE_SetQuiet(int quiet);
 
 // [area: core] additions
+// Start-up and the event loop.
+void Init();
+[[noreturn]] void MAIN_Run();  // start-up, then the main loop for ever
+void EventLoop();
+void TOUCH_Handler();
+void Banner();
+[[noreturn]] void debug_switches();
+[[noreturn]] void debug_buttons();
+// Where the touch handler sends its events (the GUI by default).
+struct TouchSink {
+    u8 (*touch)(struct touch *coords, u8 long_press);
+    void (*release)();
+    void (*wake)();
+};
+extern struct TouchSink touch_sink;
+
+// Clock: tick context and shutdown.
+int CLOCK_InTick();     // 1 while the 1 ms tick work runs
+void CLOCK_BlockTick(); // no more ticks on this thread (shutdown)
+// Lets the host move on inside a firmware busy wait (headless: 1 ms of
+// virtual time passes; window: pending events are handled).
+void EMU_Idle();
+
+// Process options (set by the process entry before MAIN_Run).
+struct EmuOptions {
+    int headless;
+    const char *script;       // automation script, "-" for standard input
+    const char *data_dir;     // data directory instead of filesystem/zadu12
+    const char *trace_radio;  // radio trace file
+    const char *audio_wav;    // buzzer capture (headless)
+    int mute;
+};
+extern struct EmuOptions emu_options;
+// The window's close dialog, answered: save (1) or not (0), then exit 0.
+[[noreturn]] void EMU_CloseAndExit(int save);
+// Screen image as PNG; 1 on success.
+int EMU_WritePng(const char *path, const u8 *rgb, int width, int height);
+// Radio trace to a file (--trace-radio): one line per chip-select frame.
+int EMU_TraceRadioOpen(const char *path);
+void EMU_TraceRadioClose();
+// Sound device state for the back-ends: render the current tune into
+// interleaved stereo frames; returns 0 once the tune is complete.
+int SOUND_Render(float *out, unsigned frames);
+int SOUND_Playing();
+void SOUND_RunPending();  // main thread: start a tune requested from the tick
 
 // [area: controls] additions
+enum {
+    NUM_TX_BUTTONS = 18,
+    EMU_IMAGE_YPOS = 77,  // top of the screen image in the host window
+};
+// Host key code of each button 1..18, ended by 0. Letters are upper case: a
+// trim button is the letter typed with Shift (or with Caps Lock on).
+extern const u16 keymap[NUM_TX_BUTTONS + 1];
 
 // [end of areas]

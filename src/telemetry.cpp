@@ -4,6 +4,8 @@
 
 #include "music.h"
 #include "target.h"
+#include "config/language.h"
+#include "protocol/protocol.h"
 
 struct Telemetry Telemetry;
 

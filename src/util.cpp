@@ -1,4 +1,6 @@
 // Small helpers shared by every module.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "common.h"
@@ -112,8 +114,46 @@ int exact_atoi(const char *str) {
 }
 
 int fexists(const char *path) {
+    // fopen succeeds on a directory here, but no caller can read one as a file.
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || S_ISDIR(st.st_mode)) return 0;
     FILE *fh = fopen(path, "r");
     if (!fh) return 0;
     fclose(fh);
     return 1;
+}
+
+void Delay(u32 count) {
+    volatile u32 c = count;
+    while (c) c = c - 1;
+}
+
+namespace {
+constexpr u32 ENTER_BUTTON_MASK = 0x10000;  // bit of button 17, Enter
+
+// Polls the Enter button through the host (so virtual time and window events
+// keep moving) until it is down (want_down) or up; the power key ends the wait.
+void wait_enter(int want_down, const char *word) {
+    tfp_printf("Wait %s\n", word);
+    while (((ScanButtons() & ENTER_BUTTON_MASK) != 0) != (want_down != 0)) {
+        CLOCK_ResetWatchdog();
+        if (PWR_CheckPowerSwitch()) PWR_Shutdown();
+    }
+    tfp_printf("%sed\n", word);
+}
+}  // namespace
+
+void wait_press() {
+    wait_enter(1, "Press");
+}
+
+void wait_release() {
+    wait_enter(0, "Release");
+}
+
+void USB_Connect() {
+    USB_Enable(1, 1);
+    while (!PWR_CheckPowerSwitch()) {
+    }
+    PWR_Shutdown();
 }

@@ -3,4 +3,3 @@
 #include "target.h"
 
 [[gnu::weak]] void DEBUGLOG_Putc(char) {}
-[[gnu::weak]] void medium_priority_cb() {}

@@ -1,16 +1,40 @@
-// Millisecond clock, the two periodic slots and the protocol timer.
+// Millisecond clock, the two periodic slots, the protocol timer and the
+// seconds counter of the real-time clock.
+//
+// The 1 ms tick stands in for a timer interrupt: a POSIX timer delivers a
+// signal to the main thread only, and the signal handler runs the tick work
+// there. The tick therefore never overlaps firmware code on the main thread
+// (it interrupts it, like an interrupt would), and it cannot deadlock as long
+// as the tick work takes no lock: mixer, protocol callbacks, console writes
+// (write(2)) and tone set-up are lock-free and allocation-free. The main thread
+// blocks the signal only around the few updates the tick must never see half
+// done (slot and protocol-timer arming) and at shutdown.
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "target.h"
 
 namespace {
-u32 msec_cbtime[LAST_PRIORITY + 1];
-u8 timer_enable;
-u16 (*timer_callback)();
+constexpr int TICK_SIGNAL = SIGALRM;
+constexpr u32 MEDIUM_PERIOD_MS = 5;
+constexpr u32 LOW_PERIOD_MS = 100;
+
+volatile u32 msec_cbtime[LAST_PRIORITY + 1];
+volatile u8 timer_enable;
+u16 (*volatile timer_callback)();
 s32 delta;
 
-int virtual_clock;
-u32 virtual_ms;
+volatile int virtual_clock;
+volatile u32 virtual_ms;
+volatile sig_atomic_t in_tick;
+int tick_running;
+timer_t host_timer;
 
 u32 host_ms() {
     struct timeval tv;
@@ -31,27 +55,82 @@ bool reached(u32 now, u32 due) {
     return (s32)(now - due) >= 0;
 }
 
-// One tick of work: at most one run of each step.
+// One tick of work: at most one run of each step. Due times advance from the
+// previous due time, so runs missed during a stall are caught up one per tick.
 void alarm_handler() {
+    in_tick = 1;
     u32 now = CLOCK_getms();
-    if (timer_callback && (timer_enable & (1 << LAST_PRIORITY)) && reached(now, msec_cbtime[LAST_PRIORITY])) {
-        u16 next = timer_callback();
-        if (next) msec_cbtime[LAST_PRIORITY] += next;
+    u16 (*cb)() = timer_callback;
+    if (cb && (timer_enable & (1 << LAST_PRIORITY)) && reached(now, msec_cbtime[LAST_PRIORITY])) {
+        u16 next = cb();
+        // The callback may have restarted the timer with a new due time; only
+        // a run that left the schedule alone moves it on.
+        if (next && timer_callback == cb) msec_cbtime[LAST_PRIORITY] = msec_cbtime[LAST_PRIORITY] + next;
     }
     if ((timer_enable & (1 << MEDIUM_PRIORITY)) && reached(now, msec_cbtime[MEDIUM_PRIORITY])) {
         medium_priority_cb();
         PRIORITY_SET(MEDIUM_PRIORITY);
-        msec_cbtime[MEDIUM_PRIORITY] += 5;
+        msec_cbtime[MEDIUM_PRIORITY] = msec_cbtime[MEDIUM_PRIORITY] + MEDIUM_PERIOD_MS;
     }
     if ((timer_enable & (1 << LOW_PRIORITY)) && reached(now, msec_cbtime[LOW_PRIORITY])) {
         PRIORITY_SET(LOW_PRIORITY);
-        msec_cbtime[LOW_PRIORITY] += 100;
+        msec_cbtime[LOW_PRIORITY] = msec_cbtime[LOW_PRIORITY] + LOW_PERIOD_MS;
     }
+    in_tick = 0;
+}
+
+void tick_signal(int) {
+    int saved = errno;
+    if (!virtual_clock) alarm_handler();
+    errno = saved;
+}
+
+// Keeps the tick out while the main thread changes a schedule entry.
+struct TickGuard {
+    sigset_t old;
+    TickGuard() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, TICK_SIGNAL);
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~TickGuard() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+};
+
+int start_host_timer() {
+    struct sigaction sa = {};
+    sa.sa_handler = tick_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sigaction(TICK_SIGNAL, &sa, nullptr) != 0) return 0;
+
+    struct sigevent sev = {};
+    sev.sigev_notify = SIGEV_THREAD_ID;
+    sev.sigev_signo = TICK_SIGNAL;
+    sev._sigev_un._tid = (pid_t)syscall(SYS_gettid);
+    if (timer_create(CLOCK_MONOTONIC, &sev, &host_timer) != 0) return 0;
+
+    struct itimerspec its = {};
+    its.it_value.tv_nsec = 100 * 1000 * 1000;  // first tick after 100 ms
+    its.it_interval.tv_nsec = 1000 * 1000;     // then every 1 ms
+    if (timer_settime(host_timer, 0, &its, nullptr) != 0) {
+        timer_delete(host_timer);
+        return 0;
+    }
+    tick_running = 1;
+    return 1;
 }
 }  // namespace
 
 void CLOCK_Init() {
     timer_callback = nullptr;
+    if (virtual_clock || tick_running) return;
+    // Threads created later (sound) inherit the mask; only the main thread
+    // may run the tick, so they must not take the signal.
+    if (!start_host_timer()) {
+        tfp_printf("Couldn't start timer\n");
+        exit(1);
+    }
 }
 
 u32 CLOCK_getms() {
@@ -59,27 +138,49 @@ u32 CLOCK_getms() {
 }
 
 void CLOCK_SetMsecCallback(int cb, u32 msec) {
+    TickGuard guard;
     msec_cbtime[cb] = CLOCK_getms() + msec;
-    timer_enable |= (u8)(1 << cb);
+    timer_enable = (u8)(timer_enable | (1 << cb));
 }
 
 void CLOCK_ClearMsecCallback(int cb) {
-    timer_enable &= (u8) ~(1 << cb);
+    TickGuard guard;
+    timer_enable = (u8)(timer_enable & ~(1 << cb));
 }
 
 void CLOCK_StartTimer(unsigned us, u16 (*cb)()) {
+    TickGuard guard;
     timer_callback = cb;
     // Protocol delays are microseconds on the transmitter; here they count as
     // milliseconds, so every protocol runs 1000 times slower.
     msec_cbtime[LAST_PRIORITY] = CLOCK_getms() + us;
-    timer_enable |= 1 << LAST_PRIORITY;
+    timer_enable = (u8)(timer_enable | (1 << LAST_PRIORITY));
 }
 
 void CLOCK_StopTimer() {
-    timer_enable &= (u8) ~(1 << LAST_PRIORITY);
+    TickGuard guard;
+    timer_enable = (u8)(timer_enable & ~(1 << LAST_PRIORITY));
 }
 
 void CLOCK_StartWatchdog() {}
+
+void CLOCK_ResetWatchdog() {
+    // The only duty on the desktop: once the window is up and the settings are
+    // loaded, put the emulated sticks at their start positions.
+    if (gui.init) set_stick_positions();
+}
+
+int CLOCK_InTick() {
+    return in_tick;
+}
+
+void CLOCK_BlockTick() {
+    if (!tick_running) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, TICK_SIGNAL);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 void RTC_Init() {
     delta = 1325376000;
@@ -101,12 +202,13 @@ void EMU_ClockSetMs(u32 ms) {
 
 void EMU_ClockAdvance(u32 ms) {
     for (u32 i = 0; i < ms; i++) {
-        virtual_ms++;
+        virtual_ms = virtual_ms + 1;
         alarm_handler();
     }
 }
 
 void EMU_ClockReset() {
+    TickGuard guard;
     timer_enable = 0;
     timer_callback = nullptr;
     for (auto &t : msec_cbtime) t = 0;

@@ -1,10 +1,23 @@
 // The 480 x 272 screen as an RGB image: the firmware opens a write window and
 // streams RGB565 pixels into it row by row.
+#include <cstring>
+
 #include "target.h"
+#include "target/zadu12/backend.h"
 
 struct Gui gui;
 
-void LCD_Init() {}
+namespace {
+int changed;
+}
+
+void LCD_Init() {
+    memset(&gui, 0, sizeof(gui));
+    changed = 0;
+    emu_backend->open();
+    gui.last_redraw = CLOCK_getms();
+    gui.init = 1;
+}
 
 void LCD_DrawStart(unsigned int x0, unsigned int y0, unsigned int x1, unsigned int y1,
                    enum DrawDirection dir) {
@@ -20,6 +33,7 @@ void LCD_DrawStart(unsigned int x0, unsigned int y0, unsigned int x1, unsigned i
         gui.y = (u16)y0;
         gui.dir = 1;
     }
+    emu_backend->check();
 }
 
 void LCD_DrawPixel(unsigned int color) {
@@ -43,5 +57,13 @@ void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color) {
     LCD_DrawPixel(color);
 }
 
-void LCD_DrawStop() {}
-void LCD_ForceUpdate() {}
+void LCD_DrawStop() {
+    changed = 1;
+}
+
+void LCD_ForceUpdate() {
+    if (!changed) return;
+    changed = 0;
+    emu_backend->redraw();
+    emu_backend->check();
+}

@@ -19,14 +19,32 @@ void put_buf(void *p, char c) {
     b->s[b->count] = 0;
 }
 
-void put_console(void *, char c) {
-    printstr(&c, 1);
+// Console text is collected on the stack and written in chunks, not one
+// write per character; the debug log still sees every character.
+struct ConsoleOut {
+    char buf[128];
+    int len;
+};
+
+void flush_console(ConsoleOut *o) {
+    if (o->len) printstr(o->buf, o->len);
+    o->len = 0;
+}
+
+void put_console(void *p, char c) {
+    ConsoleOut *o = static_cast<ConsoleOut *>(p);
+    if (o->len == (int)sizeof(o->buf)) flush_console(o);
+    o->buf[o->len++] = c;
     DEBUGLOG_Putc(c);
 }
 
 void put_file(void *p, char c) {
     fputc(c, static_cast<FILE *>(p));
 }
+
+// Wider fields than this are treated as this wide, so a runaway width in a
+// format cannot overflow the count.
+constexpr int MAX_WIDTH = 1000;
 
 // Digits of v in the given base, most significant first; returns the count.
 int to_digits(u32 v, unsigned base, bool upper, char *out) {
@@ -49,6 +67,7 @@ void emit_padded(void *putp, void (*putf)(void *, char), const char *s, int len,
 }  // namespace
 
 void tfp_format(void *putp, void (*putf)(void *, char), const char *fmt, va_list va) {
+    if (!fmt) return;
     char ch;
     while ((ch = *fmt++)) {
         if (ch != '%') {
@@ -64,6 +83,7 @@ void tfp_format(void *putp, void (*putf)(void *, char), const char *fmt, va_list
         }
         while (ch >= '0' && ch <= '9') {
             width = width * 10 + (ch - '0');
+            if (width > MAX_WIDTH) width = MAX_WIDTH;
             ch = *fmt++;
         }
         if (ch == 'l') ch = *fmt++;
@@ -112,11 +132,15 @@ void tfp_format(void *putp, void (*putf)(void *, char), const char *fmt, va_list
 void tfp_printf(const char *fmt, ...) {
     va_list va;
     va_start(va, fmt);
-    tfp_format(nullptr, put_console, fmt, va);
+    ConsoleOut out;
+    out.len = 0;
+    tfp_format(&out, put_console, fmt, va);
     va_end(va);
+    flush_console(&out);
 }
 
 void tfp_sprintf(char *s, const char *fmt, ...) {
+    if (!s) return;
     BufOut b{s, -1, 0};
     s[0] = 0;
     va_list va;
@@ -126,7 +150,7 @@ void tfp_sprintf(char *s, const char *fmt, ...) {
 }
 
 void tfp_snprintf(char *s, int size, const char *fmt, ...) {
-    if (size <= 0) return;
+    if (!s || size <= 0) return;
     BufOut b{s, size, 0};
     s[0] = 0;
     va_list va;
@@ -136,6 +160,7 @@ void tfp_snprintf(char *s, int size, const char *fmt, ...) {
 }
 
 void tfp_fprintf(FILE *fh, const char *fmt, ...) {
+    if (!fh) return;
     va_list va;
     va_start(va, fmt);
     tfp_format(fh, put_file, fmt, va);

@@ -1,0 +1,23 @@
+// Translations: every user-visible English text passes through _tr, which
+// looks up the loaded language by a 16-bit hash of the English text.
+#pragma once
+
+#include "common.h"
+
+enum { LANG_STRINGS_SIZE = 8192, LANG_MAX_ENTRIES = 430, LANG_MAX_LINE = 300 };
+
+struct str_map {
+    u16 hash;
+    u16 pos;
+};
+
+const char *_tr(const char *text);
+u16 fnv_16_str(const char *text);
+int fix_crlf(char *text);
+void CONFIG_ReadLang(u8 number);
+void CONFIG_EnableLanguage(int on);
+
+// Switch translation off for the duration of a file read or write and give
+// back what must be handed to LANGUAGE_Resume. Nests safely.
+u16 LANGUAGE_Suspend();
+void LANGUAGE_Resume(u16 saved);

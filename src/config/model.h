@@ -1,0 +1,31 @@
+// The model file: one INI file per model, read into and written from Model.
+#pragma once
+
+#include <cstdio>
+
+#include "common.h"
+
+enum { MODEL_NAME_LEN = 24, MODEL_ICON_LEN = 24, VIRT_NAME_LEN = 10, MAX_MODEL_NUM = 255 };
+
+// Loads model_num (0 is models/default.ini) into Model and makes it current;
+// always 1, also for a missing or broken file.
+int CONFIG_ReadModel(int model_num);
+// Writes Model as model_num; 1, or 0 when the file could not be written (the old file stays).
+int CONFIG_WriteModel(int model_num);
+int CONFIG_IsModelChanged();
+int CONFIG_SaveModelIfNeeded();
+void CONFIG_ResetModel();
+u8 CONFIG_GetCurrentModel();
+const char *get_model_file(char *buffer, int model_num);
+
+// The model file's INI handler (also reads templates).
+int CONFIG_ModelIniHandler(void *user, const char *section, const char *name, const char *value);
+
+// Protocol options of [protocol_opts] against a protocol's option table (name,
+// values..., null per option; a second null ends it). Returns the handler result.
+int CONFIG_AssignProtoOpt(const char *const *opts, const char *key, const char *value);
+void CONFIG_WriteProtoOpts(FILE *fh, const char *const *opts);
+
+// Names of the lists the model file uses (index = stored value).
+extern const char *const MODEL_TYPE_VAL[3];
+extern const char *const RADIO_TX_POWER_VAL[TXPOWER_LAST];

@@ -1,0 +1,175 @@
+// Curve evaluation in integer arithmetic. The mixer and the curve graphs of the
+// mixer pages both go through CURVE_Evaluate, so a graph shows exactly what the
+// mixer computes. Every division truncates toward zero.
+#include "curves.h"
+
+#include "config/language.h"
+#include "target.h"
+
+namespace {
+constexpr s32 clamp_input(s32 x) {
+    return x > CHAN_MAX_VALUE ? CHAN_MAX_VALUE : x < CHAN_MIN_VALUE ? CHAN_MIN_VALUE : x;
+}
+
+constexpr unsigned point_count(unsigned type) {
+    return type >= CURVE_3POINT && type <= CURVE_13POINT ? type * 2 - 15 : 0;
+}
+static_assert(point_count(CURVE_3POINT) == 3 && point_count(CURVE_13POINT) == 13);
+
+// Expo shaping on a = |x| (0..10000) with a cubic share of k percent (1..100).
+u32 expo_shape(u32 a, u32 k) {
+    return (k * (a * (a * a / 10000) / 10000) + (100 - k) * a + 50) / 100;
+}
+
+s32 expo(s32 x, const struct Curve *curve) {
+    s32 k = x >= 0 ? curve->points[0] : curve->points[1];
+    // Points beyond ±100 % would turn the unsigned shaping into a wrapped,
+    // huge value; they cannot be entered on the pages, so treat them as ±100.
+    if (k > 100) k = 100;
+    if (k < -100) k = -100;
+    if (k == 0) return x;
+    u32 a = (u32)(x < 0 ? -x : x);
+    s32 y = k > 0 ? (s32)expo_shape(a, (u32)k) : 10000 - (s32)expo_shape(10000 - a, (u32)-k);
+    return x < 0 ? -y : y;
+}
+
+s32 deadband(s32 x, const struct Curve *curve) {
+    s32 k = (u8)(x >= 0 ? curve->points[0] : curve->points[1]);  // tenths of a percent
+    if (k == 0) return x;
+    s32 a = x < 0 ? -x : x;
+    s32 gain = 0;
+    if (a >= k * 10) {
+        s32 f = (1000 * (a - 10000) + 10000 * (1000 - k)) / (1000 - k);
+        gain = f * 10000 / a;
+    }
+    return x * gain / 10000;
+}
+
+s32 interpolate(s32 x, const struct Curve *curve, unsigned n) {
+    const s32 step = 20000 / (s32)(n - 1);
+    for (unsigned i = 0; i + 1 < n; i++) {
+        s32 x0 = ((s32)i * step - 10000) / 100 * 100;
+        s32 x1 = ((s32)i * step - 10000 + step) / 100 * 100;
+        if (x >= x0 && x <= x1) {
+            s32 p0 = curve->points[i], p1 = curve->points[i + 1];
+            return (p0 + (x - x0) * (p1 - p0) / (x1 - x0)) * 100;
+        }
+    }
+    // Whole-percent segment ends can stop short of +100 % (7 and 13 points).
+    return curve->points[n - 1] * 100;
+}
+
+// Slope at point i in 1/1024 output percent per input percent. Inner slopes are
+// held to three times their neighbouring secant so the spline stays monotone
+// wherever the points are; extremes and flat parts get a flat tangent.
+s32 tangent(const struct Curve *curve, unsigned n, unsigned i) {
+    const s8 *p = curve->points;
+    const s32 dx = 200 / (s32)(n - 1);
+    if (i == 0) return (p[1] - p[0]) * 1024 / dx;
+    if (i == n - 1) return (p[n - 1] - p[n - 2]) * 1024 / dx;
+    s32 d0 = (p[i] - p[i - 1]) * 1024 / dx;
+    s32 d1 = (p[i + 1] - p[i]) * 1024 / dx;
+    if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0)) return 0;
+    s32 m = (d0 + d1) / 2;
+    if (m * 1024 / d0 > 3072) return 3 * d0;
+    if (m * 1024 / d1 > 3072) return 3 * d1;
+    return m;
+}
+
+s32 hermite(s32 x, const struct Curve *curve, unsigned n) {
+    const s32 step = 20000 / (s32)(n - 1);
+    for (unsigned i = 0; i + 1 < n; i++) {
+        s32 x0 = (s32)i * step - 10000;
+        s32 x1 = i + 2 == n ? 10000 : x0 + step;
+        if (x < x0 || x > x1) continue;
+        s32 y0 = curve->points[i] * 100, y1 = curve->points[i + 1] * 100;
+        s32 m0 = tangent(curve, n, i), m1 = tangent(curve, n, i + 1);
+        s32 w = x1 - x0;
+        s32 t = (x - x0) * 1024 / w;
+        s32 t2 = t * t / 1024;
+        s32 t3 = t2 * t / 1024;
+        s32 h00 = 2 * t3 - 3 * t2 + 1024;
+        s32 h10 = t3 - 2 * t2 + t;
+        s32 h01 = -2 * t3 + 3 * t2;
+        s32 h11 = t3 - t2;
+        return (y0 * h00 + (m0 * h10 / 1024) * w + (m1 * h11 / 1024) * w + y1 * h01) / 1024;
+    }
+    return curve->points[n - 1] * 100;  // unreachable: the segments cover ±10000
+}
+
+s32 below_threshold_ramp(s32 x, s32 t) {
+    s32 d = -10000 - t;
+    return d >= 0 ? 0 : (x - t) * 10000 / d;
+}
+
+s32 above_threshold_ramp(s32 x, s32 t) {
+    s32 d = 10000 - t;
+    return d <= 0 ? 0 : (x - t) * 10000 / d;
+}
+}  // namespace
+
+s32 CURVE_Evaluate(s32 value, const struct Curve *curve) {
+    unsigned type = CURVE_TYPE(curve);
+    if (type == CURVE_NONE) return value;
+    s32 x = clamp_input(value);
+    s32 t = curve->points[0] * 100;
+    switch (type) {
+        case CURVE_FIXED:
+            return CHAN_MAX_VALUE;
+        case CURVE_MIN_MAX:
+            return x < t ? CHAN_MIN_VALUE : CHAN_MAX_VALUE;
+        case CURVE_ZERO_MAX:
+            return x < t ? 0 : CHAN_MAX_VALUE;
+        case CURVE_GT_ZERO:
+            return x < t ? 0 : above_threshold_ramp(x, t);
+        case CURVE_LT_ZERO:
+            return x > t ? 0 : -below_threshold_ramp(x, t);
+        case CURVE_ABSVAL:
+            return x < t ? below_threshold_ramp(x, t) : above_threshold_ramp(x, t);
+        case CURVE_EXPO:
+            return expo(x, curve);
+        case CURVE_DEADBAND:
+            return deadband(x, curve);
+        default:
+            break;
+    }
+    unsigned n = point_count(type);
+    if (n == 0) return x;  // unknown type: behave as an unshaped but clamped input
+    return CURVE_SMOOTHING(curve) ? hermite(x, curve, n) : interpolate(x, curve, n);
+}
+
+unsigned CURVE_NumPoints(const struct Curve *curve) {
+    switch (CURVE_TYPE(curve)) {
+        case CURVE_NONE:
+        case CURVE_FIXED:
+            return 0;
+        case CURVE_MIN_MAX:
+        case CURVE_ZERO_MAX:
+        case CURVE_GT_ZERO:
+        case CURVE_LT_ZERO:
+        case CURVE_ABSVAL:
+            return 1;
+        case CURVE_EXPO:
+        case CURVE_DEADBAND:
+            return 2;
+        default:
+            return point_count(CURVE_TYPE(curve));
+    }
+}
+
+const char *CURVE_GetName(char *str, const struct Curve *curve) {
+    static const char *const names[] = {
+        "1-to-1",   "Fixed",   "Min/Max", "Zero/Max", "> 0",     "< 0",      "ABSVAL",   "EXPO %d",
+        "Deadband", "3 Point", "5 Point", "7 Point",  "9 Point", "11 Point", "13 Point",
+    };
+    static_assert(ARRAY_COUNT(names) == CURVE_13POINT + 1);
+    unsigned type = CURVE_TYPE(curve);
+    if (type >= ARRAY_COUNT(names)) return _tr("Unknown");
+    // The two comparison names are symbols and read the same in every language.
+    if (type == CURVE_GT_ZERO || type == CURVE_LT_ZERO) return names[type];
+    if (type == CURVE_EXPO) {
+        tfp_sprintf(str, _tr(names[type]), curve->points[0]);
+        return str;
+    }
+    return _tr(names[type]);
+}

@@ -1,0 +1,93 @@
+// Text labels and the text box drawing that other text widgets share.
+#include <cstring>
+
+#include "gui/gui.h"
+
+guiObject_t *GUI_CreateLabelBox(guiLabel_t *label, u16 x, u16 y, u16 width, u16 height,
+                                const struct LabelDesc *desc, label_str_cb strCallback,
+                                label_press_cb pressCallback, const void *data) {
+    memset(label, 0, sizeof(*label));
+    guiObject_t *obj = &label->header;
+    obj->box = {x, y, width, height};
+    obj->Type = Label;
+    if (desc) label->desc = *desc;
+    // A box without a size cannot be filled or outlined.
+    if (width == 0 || height == 0) label->desc.style = LABEL_NO_BOX;
+    if (label->desc.font == 0) label->desc.font = Display.font[DEFAULT_FONT].font;
+    if (pressCallback) obj->flags |= OBJ_SELECTABLE;
+    label->strCallback = strCallback;
+    label->pressCallback = pressCallback;
+    label->cb_data = data;
+    connect_object(obj);
+    return obj;
+}
+
+void GUI_SetLabelDesc(guiLabel_t *label, const struct LabelDesc *desc) {
+    if (memcmp(&label->desc, desc, sizeof(*desc)) == 0) return;
+    label->desc = *desc;
+    OBJ_SET_DIRTY(&label->header, 1);
+}
+
+void GUI_DrawLabel(guiObject_t *obj) {
+    guiLabel_t *label = (guiLabel_t *)obj;
+    u8 old_font = LCD_SetFont(label->desc.font);
+    const char *txt =
+        label->strCallback ? label->strCallback(obj, label->cb_data) : (const char *)label->cb_data;
+    GUI_DrawLabelHelper(obj->box.x, obj->box.y, obj->box.width, obj->box.height, txt ? txt : "", &label->desc,
+                        obj == GUI_GetSelected());
+    LCD_SetFont(old_font);
+}
+
+u8 GUI_TouchLabel(guiObject_t *obj, struct touch *coords, s8 press_type) {
+    (void)coords;
+    guiLabel_t *label = (guiLabel_t *)obj;
+    if (label->pressCallback) label->pressCallback(obj, press_type, label->cb_data);
+    return 1;
+}
+
+void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char *str,
+                         const struct LabelDesc *desc, u8 is_selected) {
+    if (!str) str = "";
+    u8 old_font = LCD_SetFont(desc->font);
+    u16 tw = 0, th = 0;
+    LCD_GetStringDimensions((const u8 *)str, &tw, &th);
+    int text_w = tw + 1;
+    int x = obj_x, w = obj_w ? obj_w : text_w, h = obj_h ? obj_h : th;
+
+    if (desc->style == LABEL_LISTBOX)
+        LCD_FillRect(obj_x, obj_y, (u16)w, (u16)h,
+                     is_selected ? Display.listbox.fg_color : Display.listbox.bg_color);
+    else if (desc->style == LABEL_FILL)
+        LCD_FillRect(obj_x, obj_y, (u16)w, (u16)h, desc->fill_color);
+    else
+        GUI_DrawBackground(obj_x, obj_y, (u16)w, (u16)h);
+
+    if (desc->style != LABEL_LISTBOX && desc->fill_color != desc->outline_color) {
+        LCD_DrawRect(obj_x, obj_y, (u16)w, (u16)h, desc->outline_color);
+        x += 2;
+        w -= 4;
+    }
+
+    int tx;
+    if (desc->style == LABEL_RIGHT)
+        tx = x + w - text_w;
+    else if (text_w < w && desc->style != LABEL_LEFT)
+        tx = x + (w - text_w + 1) / 2 + 1;
+    else
+        tx = x + 1;
+    if (tx < obj_x) tx = obj_x;  // an over-long text starts inside the box, not off screen
+    int ty = obj_y + (h - th + 1) / 2;
+    if (desc->font == Display.font[NARROW_FONT].font) ty += 1;
+    if (ty < obj_y) ty = obj_y;
+
+    u16 color;
+    if (desc->style == LABEL_LISTBOX)
+        color = is_selected ? Display.listbox.fg_select : Display.listbox.bg_select;
+    else if (desc->style == LABEL_FILL)
+        color = desc->font_color;
+    else
+        color = is_selected ? (u16)~desc->font_color : desc->font_color;
+    LCD_SetFontColor(color);
+    LCD_PrintStringXY((unsigned)tx, (unsigned)ty, str);
+    LCD_SetFont(old_font);
+}

@@ -1,0 +1,174 @@
+// Neutral defaults for what the radio code calls before its owners land. A
+// real definition anywhere in the firmware replaces each at link time.
+#include <cstring>
+
+#include "common.h"
+#include "protocol/protocol.h"
+#include "target.h"
+
+// ---- protocol modules of later work: table answers only, nothing starts
+
+[[gnu::weak]] uintptr_t WK2x01_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(Model.protocol, cmd);
+}
+
+[[gnu::weak]] uintptr_t DSM2_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(Model.protocol, cmd);
+}
+
+[[gnu::weak]] uintptr_t J6PRO_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_J6PRO, cmd);
+}
+
+[[gnu::weak]] uintptr_t FLYSKY_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_FLYSKY, cmd);
+}
+
+[[gnu::weak]] uintptr_t AFHDS2A_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_AFHDS2A, cmd);
+}
+
+[[gnu::weak]] uintptr_t HUBSAN_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_HUBSAN, cmd);
+}
+
+[[gnu::weak]] uintptr_t JOYSWAY_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_JOYSWAY, cmd);
+}
+
+[[gnu::weak]] uintptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKY2WAY, cmd);
+}
+
+[[gnu::weak]] uintptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKY1WAY, cmd);
+}
+
+[[gnu::weak]] uintptr_t FRSKYX_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKYX, cmd);
+}
+
+[[gnu::weak]] uintptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_SKYARTEC, cmd);
+}
+
+[[gnu::weak]] uintptr_t SFHSS_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_SFHSS, cmd);
+}
+
+[[gnu::weak]] uintptr_t V202_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_V202, cmd);
+}
+
+[[gnu::weak]] uintptr_t SLT_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_SLT, cmd);
+}
+
+[[gnu::weak]] uintptr_t HiSky_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_HiSky, cmd);
+}
+
+[[gnu::weak]] uintptr_t YD717_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_YD717, cmd);
+}
+
+[[gnu::weak]] uintptr_t SYMAX_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_SymaX, cmd);
+}
+
+[[gnu::weak]] uintptr_t CFlie_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_CFlie, cmd);
+}
+
+[[gnu::weak]] uintptr_t H377_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_H377, cmd);
+}
+
+[[gnu::weak]] uintptr_t HM830_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_HM830, cmd);
+}
+
+[[gnu::weak]] uintptr_t KN_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_KN, cmd);
+}
+
+[[gnu::weak]] uintptr_t ESKY150_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_ESKY150, cmd);
+}
+
+[[gnu::weak]] uintptr_t ESKY_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_ESKY, cmd);
+}
+
+[[gnu::weak]] uintptr_t BlueFly_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_BLUEFLY, cmd);
+}
+
+[[gnu::weak]] uintptr_t CX10_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_CX10, cmd);
+}
+
+[[gnu::weak]] uintptr_t CG023_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_CG023, cmd);
+}
+
+[[gnu::weak]] uintptr_t HonTai_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_HONTAI, cmd);
+}
+
+[[gnu::weak]] uintptr_t FY326_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_FY326, cmd);
+}
+
+[[gnu::weak]] uintptr_t Bayang_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_BAYANG, cmd);
+}
+
+[[gnu::weak]] uintptr_t H8_3D_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_H8_3D, cmd);
+}
+
+[[gnu::weak]] uintptr_t MJXq_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_MJXQ, cmd);
+}
+
+[[gnu::weak]] uintptr_t MT99XX_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_MT99XX, cmd);
+}
+
+[[gnu::weak]] uintptr_t ASSAN_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_ASSAN, cmd);
+}
+
+[[gnu::weak]] uintptr_t FQ777_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_FQ777, cmd);
+}
+
+[[gnu::weak]] uintptr_t INAV_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_INAV, cmd);
+}
+
+[[gnu::weak]] uintptr_t Q303_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_Q303, cmd);
+}
+
+[[gnu::weak]] uintptr_t PPMOUT_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_PPM, cmd);
+}
+
+[[gnu::weak]] uintptr_t USBHID_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_USBHID, cmd);
+}
+
+[[gnu::weak]] uintptr_t TESTRF_Cmds(enum ProtoCmds cmd) {
+    return PROTOCOL_PlaceholderCmds(PROTOCOL_TESTRF, cmd);
+}
+
+// ---- dialogs
+[[gnu::weak]] void PAGE_ShowSafetyDialog() {}
+[[gnu::weak]] void PAGE_ShowBindingDialog(u8) {}
+[[gnu::weak]] void PAGE_CloseBindingDialog() {}
+[[gnu::weak]] void PAGE_ShowModuleDialog(const char **) {}
+[[gnu::weak]] int PAGE_DialogVisible() {
+    return 0;
+}

@@ -1,0 +1,205 @@
+// Sticks, knobs, switches, buttons and the touch panel, played on the host's
+// keyboard and mouse. The firmware only polls the CHAN_/ScanButtons/SPITouch_
+// operations; the back-ends feed the emu_ key and mouse events in.
+#include <cstring>
+
+#include "target.h"
+
+// Button order 1..18: the twelve trim buttons are the shifted letters, then
+// the cursor keys, Return and Escape.
+const u16 keymap[NUM_TX_BUTTONS + 1] = {
+    'A', 'Q', 'D', 'E',          'S',           'W',          'F',        'R', 'G',
+    'T', 'H', 'Y', EMU_KEY_LEFT, EMU_KEY_RIGHT, EMU_KEY_DOWN, EMU_KEY_UP, 13,  EMU_KEY_ESCAPE,
+    0,
+};
+
+const char *const emu_shortcuts[NUM_TX_INPUTS] = {
+    "r/f", "q/a", "e/d", "w/s", "o/l", "p/;", "t/g", "y/h", "u/j", "i/k", "x", "x", "x", "c", "c", "c",
+    "v",   "v",   "v",   "z",   "z",   "b",   "b",   "b",   "n",   "n",   "n", "m", "m", ",", ",",
+};
+
+namespace {
+
+struct {
+    s32 xscale, yscale, xoffset, yoffset;
+} calibration = {65536, 65536, 0, 0};
+
+// Which host key set each button, so a release always frees the button it
+// pressed even when Shift changed in between (the key text differs then).
+int button_key[NUM_TX_BUTTONS];
+
+enum KeyKind { STICK_UP, STICK_DOWN, SWITCH_NEXT };
+struct KeyAction {
+    char key;
+    int Gui::*field;
+    KeyKind kind;
+};
+constexpr KeyAction key_actions[] = {
+    {'r', &Gui::aileron, STICK_UP},    {'f', &Gui::aileron, STICK_DOWN}, {'q', &Gui::elevator, STICK_UP},
+    {'a', &Gui::elevator, STICK_DOWN}, {'e', &Gui::throttle, STICK_UP},  {'d', &Gui::throttle, STICK_DOWN},
+    {'w', &Gui::rudder, STICK_UP},     {'s', &Gui::rudder, STICK_DOWN},  {'o', &Gui::aux2, STICK_UP},
+    {'l', &Gui::aux2, STICK_DOWN},     {'p', &Gui::aux3, STICK_UP},      {';', &Gui::aux3, STICK_DOWN},
+    {'t', &Gui::aux4, STICK_UP},       {'g', &Gui::aux4, STICK_DOWN},    {'y', &Gui::aux5, STICK_UP},
+    {'h', &Gui::aux5, STICK_DOWN},     {'u', &Gui::aux6, STICK_UP},      {'j', &Gui::aux6, STICK_DOWN},
+    {'i', &Gui::aux7, STICK_UP},       {'k', &Gui::aux7, STICK_DOWN},    {'x', &Gui::rud_dr, SWITCH_NEXT},
+    {'c', &Gui::ele_dr, SWITCH_NEXT},  {'v', &Gui::ail_dr, SWITCH_NEXT}, {'z', &Gui::gear, SWITCH_NEXT},
+    {'b', &Gui::mix, SWITCH_NEXT},     {'n', &Gui::fmod, SWITCH_NEXT},   {'m', &Gui::hold, SWITCH_NEXT},
+    {',', &Gui::trn, SWITCH_NEXT},
+};
+
+// Analogue inputs 1..10 in input order.
+constexpr int Gui::*analog_fields[INP_HAS_CALIBRATION] = {
+    &Gui::aileron, &Gui::elevator, &Gui::throttle, &Gui::rudder, &Gui::aux2,
+    &Gui::aux3,    &Gui::aux4,     &Gui::aux5,     &Gui::aux6,   &Gui::aux7,
+};
+
+// Switch inputs 11..31: first input number, positions and the press counter.
+struct SwitchInput {
+    int first;
+    int positions;
+    int Gui::*counter;
+};
+constexpr SwitchInput switch_inputs[] = {
+    {11, 3, &Gui::rud_dr}, {14, 3, &Gui::ele_dr}, {17, 3, &Gui::ail_dr}, {20, 2, &Gui::gear},
+    {22, 3, &Gui::mix},    {25, 3, &Gui::fmod},   {28, 2, &Gui::hold},   {30, 2, &Gui::trn},
+};
+static_assert(switch_inputs[7].first + switch_inputs[7].positions - 1 == NUM_TX_INPUTS);
+
+constexpr int STICK_MAX = 10;
+constexpr int SWITCH_COUNTS = 6;  // press counters run 0..5, a multiple of 2 and of 3
+
+int find_button(int code, int shift) {
+    if (shift && code >= 'a' && code <= 'z') code -= 32;
+    for (int i = 0; keymap[i]; i++) {
+        if (keymap[i] == code) return i;
+    }
+    return -1;
+}
+
+int lookup_button(int code, const char *text, int shift) {
+    if (text && text[0]) {
+        int i = find_button((u8)text[0], shift);
+        if (i >= 0) return i;
+    }
+    int i = find_button(code, shift);
+    // The Return entry is the character it types; a back-end that sends the
+    // key without its text still means the same key.
+    if (i < 0 && code == EMU_KEY_RETURN) i = find_button('\r', shift);
+    return i;
+}
+
+void apply_key(int code) {
+    for (const KeyAction &a : key_actions) {
+        if ((u8)a.key != code) continue;
+        int &v = gui.*a.field;
+        if (a.kind == STICK_UP) {
+            if (v < STICK_MAX) v++;
+        } else if (a.kind == STICK_DOWN) {
+            if (v > 0) v--;
+        } else {
+            v = (v + 1) % SWITCH_COUNTS;
+        }
+        gui.dr = gui.ail_dr;
+        return;
+    }
+}
+
+u16 clamp_u16(s64 v) {
+    return (u16)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v);
+}
+
+void touch_at(int wx, int wy) {
+    int x = wx < 0 ? 0 : wx >= LCD_WIDTH ? LCD_WIDTH - 1 : wx;
+    int y = wy - EMU_IMAGE_YPOS;
+    y = y < 0 ? 0 : y >= LCD_HEIGHT ? LCD_HEIGHT - 1 : y;
+    gui.mouse = 1;
+    // Signed 64-bit so a large calibration factor cannot overflow; a result
+    // outside the panel's 16-bit range is held at its edge instead of wrapping.
+    gui.mousex = clamp_u16((s64)calibration.xscale * x / 65536 + calibration.xoffset);
+    gui.mousey = clamp_u16((s64)calibration.yscale * y / 65536 + calibration.yoffset);
+}
+
+}  // namespace
+
+void emu_key_down(int code, const char *text, int shift) {
+    int b = lookup_button(code, text, shift);
+    if (b >= 0) {
+        gui.buttons |= 1u << b;
+        button_key[b] = code;
+        return;
+    }
+    if (text && (strcmp(text, "\\") == 0 || strcmp(text, "'") == 0)) {
+        gui.powerdown = 1;
+        return;
+    }
+    apply_key(code);
+}
+
+void emu_key_up(int code, const char *text, int shift) {
+    int b = lookup_button(code, text, shift);
+    if (b >= 0) gui.buttons &= ~(1u << b);
+    for (int i = 0; i < NUM_TX_BUTTONS; i++) {
+        if ((gui.buttons & (1u << i)) && button_key[i] == code) gui.buttons &= ~(1u << i);
+    }
+}
+
+void emu_mouse_press(int wx, int wy) {
+    touch_at(wx, wy);
+}
+
+void emu_mouse_drag(int wx, int wy) {
+    touch_at(wx, wy);
+}
+
+void emu_mouse_release() {
+    gui.mouse = 0;
+}
+
+s32 CHAN_ReadInput(int channel) {
+    if (channel >= 1 && channel <= INP_HAS_CALIBRATION) return gui.*analog_fields[channel - 1] * 2000 - 10000;
+    for (const SwitchInput &s : switch_inputs) {
+        int pos = channel - s.first;
+        if (pos < 0 || pos >= s.positions) continue;
+        return (gui.*s.counter % s.positions) == pos ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;
+    }
+    return 0;
+}
+
+s32 CHAN_ReadRawInput(int channel) {
+    return CHAN_ReadInput(channel);
+}
+
+void CHAN_Init() {}
+
+u32 ScanButtons() {
+    return gui.buttons;
+}
+
+int SPITouch_IRQ() {
+    return gui.mouse;
+}
+
+struct touch SPITouch_GetCoords() {
+    struct touch t = {gui.mousex, gui.mousey, 0, 0};
+    return t;
+}
+
+void SPITouch_Calibrate(s32 xscale, s32 yscale, s32 xoffset, s32 yoffset) {
+    calibration.xscale = xscale;
+    calibration.yscale = yscale;
+    calibration.xoffset = xoffset;
+    calibration.yoffset = yoffset;
+}
+
+void SPITouch_Init() {}
+
+void set_stick_positions() {
+    for (int Gui::*f : analog_fields) gui.*f = STICK_MAX / 2;
+    // The throttle stick rests at the bottom: the right vertical stick in
+    // modes 1 and 3, the left vertical stick in modes 2 and 4.
+    if (Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4)
+        gui.elevator = 0;
+    else
+        gui.throttle = 0;
+    gui.init = 0;
+}

@@ -1,0 +1,283 @@
+// The automation script runner, shared by both back-ends: one command a
+// line, times in milliseconds of firmware clock. The back-end calls
+// SCRIPT_RunDue at its event points (sleep and power-switch poll), never in
+// the middle of drawing, so a screenshot always shows a finished screen.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "target.h"
+#include "target/zadu12/backend.h"
+
+namespace {
+constexpr int SCREEN_TOP = 77;  // the screen image's row in the window
+constexpr size_t MAX_LINE = 4096;
+
+struct KeyName {
+    const char *name;
+    int code;
+};
+constexpr KeyName named_keys[] = {
+    {"left", EMU_KEY_LEFT}, {"right", EMU_KEY_RIGHT},  {"up", EMU_KEY_UP},
+    {"down", EMU_KEY_DOWN}, {"enter", EMU_KEY_RETURN}, {"escape", EMU_KEY_ESCAPE},
+};
+
+struct Key {
+    int code;
+    char text[2];
+    int shift;
+};
+
+enum AfterWait { AFTER_NONE, AFTER_KEYUP, AFTER_TOUCHUP };
+
+struct Runner {
+    std::string start_dir;  // relative file names are taken from here, not the data directory
+    FILE *fh;
+    int line;
+    int active;
+    int waiting;
+    u32 until;
+    AfterWait after;
+    Key after_key;
+};
+Runner run;
+}  // namespace
+
+const char *(*emu_panel_field)(int i);
+
+namespace {
+
+[[noreturn]] void fail(const char *what, const std::string &arg) {
+    fprintf(stderr, "script line %d: %s '%s'\n", run.line, what, arg.c_str());
+    fflush(stderr);
+    CLOCK_BlockTick();
+    exit(2);
+}
+
+std::vector<std::string> split(const char *s) {
+    std::vector<std::string> w;
+    while (*s) {
+        while (*s == ' ' || *s == '\t') s++;
+        if (!*s) break;
+        const char *b = s;
+        while (*s && *s != ' ' && *s != '\t') s++;
+        w.emplace_back(b, (size_t)(s - b));
+    }
+    return w;
+}
+
+long number(const std::string &s, long min, long max) {
+    if (s.empty()) fail("bad number", s);
+    char *end;
+    errno = 0;
+    long v = strtol(s.c_str(), &end, 10);
+    if (*end || errno || v < min || v > max) fail("bad number", s);
+    return v;
+}
+
+Key key_of(const std::string &name) {
+    Key k = {0, {0, 0}, 0};
+    std::string n = name;
+    if (n.size() > 6 && n.compare(0, 6, "shift+") == 0) {
+        k.shift = 1;
+        n = n.substr(6);
+    }
+    for (const KeyName &kn : named_keys)
+        if (n == kn.name) {
+            k.code = kn.code;
+            k.text[0] = kn.code == EMU_KEY_RETURN ? '\r' : kn.code == EMU_KEY_ESCAPE ? 27 : 0;
+            return k;
+        }
+    if (n.size() != 1 || n[0] <= ' ' || n[0] > '~' || (n[0] >= 'A' && n[0] <= 'Z')) fail("unknown key", name);
+    k.code = (unsigned char)n[0];
+    k.text[0] = (k.shift && n[0] >= 'a' && n[0] <= 'z') ? (char)(n[0] - 32) : n[0];
+    return k;
+}
+
+void key_down(const Key &k) {
+    emu_key_down(k.code, k.text, k.shift);
+}
+void key_up(const Key &k) {
+    emu_key_up(k.code, k.text, k.shift);
+}
+
+void wait_for(long ms) {
+    run.waiting = 1;
+    run.until = CLOCK_getms() + (u32)ms;
+}
+
+void print_values(const char *label, int count, s32 (*value)(int)) {
+    std::string out = label;
+    char num[16];
+    for (int i = 1; i <= count; i++) {
+        snprintf(num, sizeof(num), " %d", (int)value(i));
+        out += num;
+    }
+    out += "\n";
+    printstr(out.c_str(), (int)out.size());
+}
+
+s32 channel_value(int i) {
+    return Channels[i - 1];
+}
+
+// "panel:" and the 43 side-panel texts, each between bars.
+void print_panel() {
+    std::string out = "panel:";
+    char text[16];
+    for (int i = 0; i < NUM_TX_INPUTS + NUM_OUT_CHANNELS; i++) {
+        const char *t = emu_panel_field ? emu_panel_field(i) : nullptr;
+        if (!t) {
+            s32 v = i < NUM_TX_INPUTS ? CHAN_ReadInput(i + 1) : Channels[i - NUM_TX_INPUTS];
+            snprintf(text, sizeof(text), "%6.2f%%", (double)v * 100.0 / 10000.0);
+            t = text;
+        }
+        out += "|";
+        out += t;
+    }
+    out += "|\n";
+    printstr(out.c_str(), (int)out.size());
+}
+
+void print_page() {
+    int id = PAGE_GetID();
+    const char *name = PAGE_GetName(id);
+    char buf[128];
+    int n = snprintf(buf, sizeof(buf), "page: %d %s\n", id, name ? name : "");
+    if (n >= (int)sizeof(buf)) n = (int)sizeof(buf) - 1;
+    printstr(buf, n);
+}
+
+void execute(const std::vector<std::string> &w) {
+    const std::string &cmd = w[0];
+    size_t argc = w.size() - 1;
+    auto need = [&](size_t lo, size_t hi) {
+        if (argc < lo || argc > hi) fail("wrong number of arguments for", cmd);
+    };
+    if (cmd == "wait") {
+        need(1, 1);
+        wait_for(number(w[1], 0, INT_MAX));
+    } else if (cmd == "key") {
+        need(1, 2);
+        Key k = key_of(w[1]);
+        long ms = argc == 2 ? number(w[2], 0, INT_MAX) : 100;
+        key_down(k);
+        wait_for(ms);
+        run.after = AFTER_KEYUP;
+        run.after_key = k;
+    } else if (cmd == "keydown" || cmd == "keyup") {
+        need(1, 1);
+        Key k = key_of(w[1]);
+        if (cmd == "keydown")
+            key_down(k);
+        else
+            key_up(k);
+    } else if (cmd == "touch" || cmd == "touchdown" || cmd == "touchmove") {
+        need(2, cmd == "touch" ? 3 : 2);
+        int x = (int)number(w[1], 0, LCD_WIDTH - 1);
+        int y = (int)number(w[2], 0, LCD_HEIGHT - 1);
+        if (cmd == "touchmove")
+            emu_mouse_drag(x, y + SCREEN_TOP);
+        else
+            emu_mouse_press(x, y + SCREEN_TOP);
+        if (cmd == "touch") {
+            wait_for(argc == 3 ? number(w[3], 0, INT_MAX) : 100);
+            run.after = AFTER_TOUCHUP;
+        }
+    } else if (cmd == "touchup") {
+        need(0, 0);
+        emu_mouse_release();
+    } else if (cmd == "screenshot") {
+        need(1, 1);
+        std::string path = w[1][0] == '/' ? w[1] : run.start_dir + "/" + w[1];
+        if (!EMU_WritePng(path.c_str(), gui.image, LCD_WIDTH, LCD_HEIGHT))
+            tfp_printf("Couldn't write screenshot: %s\n", w[1].c_str());
+    } else if (cmd == "print") {
+        need(1, 1);
+        if (w[1] == "channels")
+            print_values("channels:", NUM_OUT_CHANNELS, channel_value);
+        else if (w[1] == "inputs")
+            print_values("inputs:", NUM_TX_INPUTS, CHAN_ReadInput);
+        else if (w[1] == "page")
+            print_page();
+        else if (w[1] == "panel")
+            print_panel();
+        else
+            fail("unknown print", w[1]);
+    } else if (cmd == "power") {
+        need(0, 0);
+        gui.powerdown = 1;  // what the power key does; it is never taken back
+    } else if (cmd == "close") {
+        need(1, 1);
+        if (w[1] != "save" && w[1] != "nosave") fail("close takes save or nosave, not", w[1]);
+        EMU_CloseAndExit(w[1] == "save");
+    } else {
+        fail("unknown command", cmd);
+    }
+}
+
+// Reads one line; a line longer than MAX_LINE is an error, not a silent cut.
+int read_line(std::string &out) {
+    out.clear();
+    int c;
+    while ((c = fgetc(run.fh)) != EOF) {
+        if (c == '\n') return 1;
+        if (out.size() >= MAX_LINE) fail("line too long", out.substr(0, 20) + "...");
+        out.push_back((char)c);
+    }
+    return !out.empty();
+}
+}  // namespace
+
+int SCRIPT_Open(const char *path) {
+    run = Runner();
+    char cwd[4096];
+    run.start_dir = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
+    if (!strcmp(path, "-")) {
+        run.fh = stdin;
+    } else {
+        run.fh = fopen(path, "r");
+        if (!run.fh) {
+            fprintf(stderr, "script: cannot open '%s'\n", path);
+            return 0;
+        }
+    }
+    run.active = 1;
+    return 1;
+}
+
+int SCRIPT_Active() {
+    return run.active;
+}
+
+int SCRIPT_RunDue() {
+    if (!run.active) return 0;
+    std::string text;
+    for (;;) {
+        if (run.waiting) {
+            if ((s32)(CLOCK_getms() - run.until) < 0) return 1;
+            run.waiting = 0;
+            if (run.after == AFTER_KEYUP) key_up(run.after_key);
+            if (run.after == AFTER_TOUCHUP) emu_mouse_release();
+            run.after = AFTER_NONE;
+        }
+        if (!read_line(text)) {
+            run.active = 0;
+            if (run.fh != stdin) fclose(run.fh);
+            run.fh = nullptr;
+            return 0;
+        }
+        run.line++;
+        size_t hash = text.find('#');
+        if (hash != std::string::npos) text.resize(hash);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        std::vector<std::string> w = split(text.c_str());
+        if (!w.empty()) execute(w);
+    }
+}

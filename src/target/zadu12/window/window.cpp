@@ -1,0 +1,257 @@
+// The window back-end: an FLTK window with the screen image on the left and
+// a read-only panel of every input and channel on the right, keyboard and
+// mouse as the transmitter's controls, and the buzzer through PortAudio.
+// Everything here runs on the main thread, inside the calls that let the
+// window handle its events; the tick never touches the window.
+// X11 names its connection type Display, as the firmware names its style
+// record; rename the X one in this file.
+#define Display XDisplay
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
+#include <FL/Fl_Output.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <portaudio.h>
+#undef Display
+
+#include <cstdio>
+#include <cstring>
+
+#include "target.h"
+#include "target/zadu12/backend.h"
+#include "config/language.h"
+#include "inputs.h"
+
+namespace {
+constexpr int WIN_W = LCD_WIDTH + 340;
+constexpr int WIN_H = 427;
+constexpr int IMAGE_YPOS = (WIN_H - LCD_HEIGHT) / 2;  // 77
+constexpr unsigned SAMPLE_RATE = 44100;
+constexpr unsigned FRAMES_PER_BUFFER = 64;
+
+class image_box : public Fl_Box {
+   public:
+    image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
+    ~image_box() override = default;
+    void draw() override { fl_draw_image(gui.image, x(), y(), LCD_WIDTH, LCD_HEIGHT, 3, 0); }
+};
+
+class mywin : public Fl_Window {
+   public:
+    mywin(int w, int h) : Fl_Window(w, h) {}
+    ~mywin() override = default;
+    int handle(int event) override;
+};
+
+mywin *main_window;
+image_box *image;
+const char *stick_names[4] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+char input_labels[NUM_TX_INPUTS][48];
+char channel_labels[NUM_OUT_CHANNELS][8];
+char shown[NUM_TX_INPUTS + NUM_OUT_CHANNELS][16];
+
+// ---------------------------------------------------------------- sound
+PaStreamParameters outputParameters;
+PaStream *stream;
+int muted;
+u32 mute_last_ms;
+u64 mute_frames_done;
+
+int stream_callback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
+                    PaStreamCallbackFlags, void *) {
+    return SOUND_Render(static_cast<float *>(output), (unsigned)frames) ? paContinue : paComplete;
+}
+
+int win_sound_init() {
+    if (muted) return 0;
+    if (Pa_Initialize() != paNoError) return 1;
+    PaDeviceIndex dev = Pa_GetDefaultOutputDevice();
+    if (dev == paNoDevice) return 2;
+    outputParameters.device = dev;
+    outputParameters.channelCount = 2;
+    outputParameters.sampleFormat = paFloat32;
+    outputParameters.suggestedLatency = Pa_GetDeviceInfo(dev)->defaultLowOutputLatency;
+    outputParameters.hostApiSpecificStreamInfo = nullptr;
+    return 0;
+}
+
+void win_sound_stop() {
+    if (stream) Pa_StopStream(stream);
+}
+
+int win_sound_open() {
+    if (muted) {
+        mute_last_ms = CLOCK_getms();
+        return 0;
+    }
+    if (stream) {
+        Pa_CloseStream(stream);
+        stream = nullptr;
+    }
+    if (Pa_OpenStream(&stream, nullptr, &outputParameters, SAMPLE_RATE, FRAMES_PER_BUFFER, paClipOff,
+                      stream_callback, nullptr) != paNoError) {
+        stream = nullptr;
+        return 1;
+    }
+    if (Pa_StartStream(stream) != paNoError) return 1;
+    return 0;
+}
+
+void win_sound_shutdown() {
+    if (muted) return;
+    if (stream) Pa_CloseStream(stream);
+    stream = nullptr;
+    Pa_Terminate();
+}
+
+// With --mute the tune still runs, paced by the clock, into nowhere.
+void mute_advance() {
+    if (!muted || !SOUND_Playing()) return;
+    u32 now = CLOCK_getms();
+    u32 ms = now - mute_last_ms;
+    mute_last_ms = now;
+    float buf[2 * FRAMES_PER_BUFFER];
+    u64 want = mute_frames_done + (u64)ms * SAMPLE_RATE / 1000;
+    while (mute_frames_done < want && SOUND_Playing()) {
+        unsigned n = (unsigned)(want - mute_frames_done < FRAMES_PER_BUFFER ? want - mute_frames_done
+                                                                            : FRAMES_PER_BUFFER);
+        SOUND_Render(buf, n);
+        mute_frames_done += n;
+    }
+}
+
+// ---------------------------------------------------------------- panel
+void set_field(Fl_Output *f, char *last, s32 value) {
+    char text[16];
+    snprintf(text, sizeof(text), "%6.2f%%", (double)value * 100.0 / 10000.0);
+    if (strcmp(text, last) == 0) return;
+    strcpy(last, text);
+    f->value(text);
+}
+
+void update_channels(void *) {
+    if (!gui.raw[0] || !gui.final[0]) return;
+    for (int i = 0; i < NUM_TX_INPUTS; i++)
+        set_field(static_cast<Fl_Output *>(gui.raw[i]), shown[i], CHAN_ReadInput(i + 1));
+    for (int k = 0; k < NUM_OUT_CHANNELS; k++)
+        set_field(static_cast<Fl_Output *>(gui.final[k]), shown[NUM_TX_INPUTS + k], Channels[k]);
+}
+
+const char *panel_field(int i) {
+    void *f = i < NUM_TX_INPUTS ? gui.raw[i] : gui.final[i - NUM_TX_INPUTS];
+    return f ? static_cast<Fl_Output *>(f)->value() : nullptr;
+}
+
+void close_window(Fl_Widget *, void *) {
+    char text[64];
+    snprintf(text, sizeof(text), "%s && %s\n", _tr("Save"), _tr("Exit"));
+    int choice = fl_choice(" ", text, _tr("Exit"), nullptr);
+    EMU_CloseAndExit(choice == 0);
+}
+
+Fl_Output *make_field(int x, int y, int w, const char *label) {
+    Fl_Output *f = new Fl_Output(x, y, w, 15, label);
+    f->textsize(10);
+    f->labelsize(10);
+    return f;
+}
+
+// ---------------------------------------------------------------- back-end
+void run_script() {
+    SCRIPT_RunDue();
+}
+
+void win_open() {
+    Fl::visual(FL_RGB);
+    main_window = new mywin(WIN_W, WIN_H);
+    image = new image_box(0, IMAGE_YPOS, LCD_WIDTH, LCD_HEIGHT);
+    for (int i = 1; i <= NUM_TX_INPUTS; i++) {
+        char name[32];
+        const char *n = i <= 4 ? stick_names[i - 1] : INPUT_SourceName(name, (unsigned)i);
+        snprintf(input_labels[i - 1], sizeof(input_labels[i - 1]), "%s [%s]", n,
+                 emu_shortcuts[i - 1] ? emu_shortcuts[i - 1] : "");
+        int x = i <= 15 ? 590 : 750;
+        int y = 5 + 20 * (i <= 15 ? i - 1 : i - 16);
+        gui.raw[i - 1] = make_field(x, y, 60, input_labels[i - 1]);
+    }
+    for (int k = 1; k <= NUM_OUT_CHANNELS; k++) {
+        snprintf(channel_labels[k - 1], sizeof(channel_labels[k - 1]), "Ch%d", k);
+        int x = k <= 4 ? 540 : k <= 8 ? 650 : 760;
+        gui.final[k - 1] = make_field(x, 342 + 20 * ((k - 1) % 4), 50, channel_labels[k - 1]);
+    }
+    main_window->end();
+    main_window->show();
+    main_window->callback(close_window);
+    Fl::add_check(update_channels);
+    emu_panel_field = panel_field;
+    Fl::wait();
+}
+
+void win_check() {
+    Fl::check();
+    SOUND_RunPending();
+    mute_advance();
+}
+
+void win_poll() {
+    win_check();
+    run_script();
+}
+
+void win_sleep() {
+    run_script();
+    u32 start = CLOCK_getms();
+    // The tick's signal cuts a wait short; wait on until a pass is due or
+    // the 100 ms are up.
+    for (;;) {
+        s32 left = 100 - (s32)(CLOCK_getms() - start);
+        if (priority_ready || left <= 0) break;
+        Fl::wait(left / 1000.0);
+        SOUND_RunPending();
+    }
+    mute_advance();
+    run_script();
+}
+
+void win_idle() {}
+
+void win_redraw() {
+    if (image) image->redraw();
+}
+}  // namespace
+
+int mywin::handle(int event) {
+    switch (event) {
+        case FL_KEYDOWN:
+        case FL_SHORTCUT:
+            redraw();
+            emu_key_down(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
+            return 1;
+        case FL_KEYUP:
+            emu_key_up(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
+            return 1;
+        case FL_PUSH:
+            emu_mouse_press(Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_DRAG:
+            emu_mouse_drag(Fl::event_x(), Fl::event_y());
+            return 1;
+        case FL_RELEASE:
+            emu_mouse_release();
+            return 1;
+        case FL_FOCUS:
+        case FL_UNFOCUS:
+            return 1;
+        default:
+            return Fl_Window::handle(event);
+    }
+}
+
+const struct Backend window_backend = {win_open,       win_check,         win_poll,       win_sleep,
+                                       win_idle,       win_redraw,        win_sound_init, win_sound_open,
+                                       win_sound_stop, win_sound_shutdown};
+
+void WINDOW_SetMuted(int mute) {
+    muted = mute;
+}
