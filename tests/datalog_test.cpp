@@ -309,6 +309,127 @@ TEST_F(DatalogTest, NoFileNoLogging) {
     EXPECT_FALSE(fs::exists("datalog.bin"));
 }
 
+// A reader of its own for the file: blocks from the front to the first 0.
+struct Decoded {
+    u8 rate;
+    std::vector<unsigned> items;
+    std::vector<std::vector<s64>> records;
+};
+std::vector<Decoded> decode(const Bytes &f) {
+    static const auto size_of = [](unsigned item) -> unsigned {
+        return item < 62 ? 2 : item < 123 ? 1 : item == 123 ? 8 : 4;
+    };
+    std::vector<Decoded> out;
+    size_t pos = 0;
+    while (pos < f.size() && f[pos] != 0) {
+        if (f[pos] == 0xFF) {
+            EXPECT_FALSE(out.empty()) << "record before any header";
+            if (out.empty()) break;
+            std::vector<s64> rec;
+            size_t p = pos + 1;
+            for (unsigned item : out.back().items) {
+                const u8 *b = f.data() + p;
+                switch (size_of(item)) {
+                    case 1:
+                        rec.push_back((s8)b[0]);
+                        break;
+                    case 2:
+                        rec.push_back((s16)(b[0] | b[1] << 8));
+                        break;
+                    case 4:
+                        rec.push_back((s32)(b[0] | b[1] << 8 | b[2] << 16 | (u32)b[3] << 24));
+                        break;
+                    default:
+                        rec.push_back((s32)(b[0] | b[1] << 8 | b[2] << 16 | (u32)b[3] << 24));
+                        rec.push_back((s32)(b[4] | b[5] << 8 | b[6] << 16 | (u32)b[7] << 24));
+                }
+                p += size_of(item);
+            }
+            out.back().records.push_back(rec);
+            pos = p;
+        } else {
+            EXPECT_EQ(f[pos], 2) << "version";
+            EXPECT_EQ(f[pos + 1], 12);
+            Decoded d{f[pos + 2], {}, {}};
+            for (unsigned i = 0; i < 128; i++)
+                if ((f[pos + 3 + i / 8] >> (i % 8)) & 1) d.items.push_back(i);
+            out.push_back(d);
+            pos += 19;
+        }
+    }
+    return out;
+}
+
+TEST_F(DatalogTest, DecodesBackWhatWasLoggedAcrossAModelChange) {
+    make_file(300);
+    TELEMETRY_SetType(TELEM_FRSKY);
+    Model.timer[0].type = TIMER_STOPWATCH;
+    TIMER_Reset(0);
+    TIMER_StartStop(0);
+    set_items({DLOG_TIMERS, DLOG_INPUTS + 0, DLOG_TIME});
+    init();
+    std::vector<std::vector<s64>> first, second;
+    const s32 positions[] = {-10000, -4000, 2500, 9999};
+    for (s32 v : positions) {
+        MIXER_GetInputs()[1] = v;
+        for (int t = 0; t < 10; t++) {
+            EMU_ClockSetMs(CLOCK_getms() + 100);
+            TIMER_Update();
+            int before = DATALOG_Remaining();
+            DATALOG_Update();
+            if (DATALOG_Remaining() != before)
+                first.push_back({TIMER_GetValue(0) / 1000, v / 100, (s64)(s32)RTC_GetValue()});
+        }
+    }
+    // Another model is loaded: other items, and nobody announces the change.
+    memset(&Model, 0, sizeof(Model));
+    Model.datalog.enable = ENABLE_INPUT;
+    Model.datalog.rate = DLOG_RATE_5SEC;
+    set_items({DLOG_TELEMETRY + 1, DLOG_GPSLOC});
+    Telemetry.gps.latitude = -4;
+    for (s32 volt : {1200, 1100, 1000, 900, 800, 700, 600, 500}) {
+        Telemetry.value[TELEM_FRSKY_VOLT2] = volt;
+        Telemetry.gps.longitude = volt * 7;
+        for (int t = 0; t < 50; t++) {
+            EMU_ClockSetMs(CLOCK_getms() + 100);
+            int before = DATALOG_Remaining();
+            DATALOG_Update();
+            if (DATALOG_Remaining() != before) second.push_back({volt, -4, volt * 7});
+        }
+    }
+    const Bytes f = file();
+    ASSERT_EQ(f.size(), 300u);
+    auto d = decode(f);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].items, (std::vector<unsigned>{DLOG_TIMERS, DLOG_INPUTS, DLOG_TIME}));
+    EXPECT_EQ(d[0].rate, DLOG_RATE_1SEC);
+    EXPECT_EQ(d[0].records.size(), 4u);
+    EXPECT_EQ(d[0].records, first);
+    EXPECT_EQ(d[1].items, (std::vector<unsigned>{DLOG_TELEMETRY + 1, DLOG_GPSLOC}));
+    EXPECT_EQ(d[1].rate, DLOG_RATE_5SEC);
+    // 300 - 19 - 4 * 8 - 19 leaves room for 21 records of 11 bytes; the
+    // eight values at 5 s fit, the file is not full yet.
+    EXPECT_EQ(d[1].records, second);
+    EXPECT_EQ(d[1].records.size(), 8u);
+
+    // Keep logging until the file is full: the records stop, the size stays.
+    for (int t = 0; t < 2000; t++) {
+        EMU_ClockSetMs(CLOCK_getms() + 100);
+        DATALOG_Update();
+    }
+    d = decode(file());
+    EXPECT_EQ(d[1].records.size(), 21u);
+    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 4 * 8 - 19 - 21 * 11);
+    EXPECT_EQ(file().size(), 300u);
+
+    DATALOG_Reset();
+    EXPECT_TRUE(decode(file()).empty());
+    run(4000);
+    d = decode(file());
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].records.size(), 1u);
+}
+
 TEST_F(DatalogTest, ShippedLogIsEmptyAndPrepared) {
     const fs::path shipped = fs::path(TARVIX_SOURCE_DIR) / "filesystem/zadu12/datalog.bin";
     std::ifstream f(shipped, std::ios::binary);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -238,6 +239,120 @@ TEST_F(MusicTest, ShippedTunesAreAllThereAndDistinct) {
     }
     EXPECT_STREQ(CONSOLE_Captured(), "");
     CONSOLE_CaptureEnd();
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up tune as the headless emulator records it: the periods of the
+// tone table in the WAV capture follow the notes of the shipped sound.ini.
+TEST(MusicWav, StartupTuneIsCapturedWithTheNotesOfTheFile) {
+    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+    const fs::path dir = fs::temp_directory_path() / ("tarvix_wav_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data/media");
+    const fs::path ini = fs::path(TARVIX_SOURCE_DIR) / "filesystem/zadu12/media/sound.ini";
+    fs::copy_file(ini, dir / "data/media/sound.ini");
+    std::ofstream(dir / "script.txt") << "wait 2000\n";
+    const std::string cmd =
+        "cd '" + dir.string() +
+        "' && '" TARVIX_EMU
+        "' --headless --data data --script script.txt --audio-wav sound.wav >out.txt 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+
+    // The notes of [startup], read here with a reader of its own.
+    struct Note {
+        unsigned table;  // samples per period; 0 for a rest
+        unsigned ms;
+    };
+    std::vector<Note> want;
+    unsigned volume = 100;
+    {
+        std::ifstream in(ini);
+        std::string line;
+        bool in_section = false;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == ';') continue;
+            if (line[0] == '[') {
+                in_section = line == "[startup]";
+                continue;
+            }
+            if (!in_section) continue;
+            std::string key = line.substr(0, line.find('='));
+            unsigned value = (unsigned)std::stoul(line.substr(line.find('=') + 1));
+            if (key == "volume") {
+                volume = value;
+                continue;
+            }
+            unsigned f = note_map[MUSIC_NoteIndex(key.c_str())].note;
+            want.push_back({f ? 44100 / f : 0, value});
+        }
+    }
+    ASSERT_GE(want.size(), 3u);
+
+    std::ifstream wav(dir / "sound.wav", std::ios::binary);
+    std::string w((std::istreambuf_iterator<char>(wav)), {});
+    ASSERT_GT(w.size(), 44u);
+    std::vector<float> left;
+    for (size_t o = 44; o + 8 <= w.size(); o += 8) {
+        float v;
+        memcpy(&v, w.data() + o, 4);
+        left.push_back(v);
+    }
+    float peak = 0;
+    for (float v : left) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, volume / 100.0, 0.01);
+
+    // Each note restarts the table at its first sample (0, then rising), so
+    // the gaps between such samples are the note's period; a rest is silence.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 1 < left.size(); i++)
+        if (left[i] == 0.0f && left[i + 1] > 0.0f) starts.push_back(i);
+    struct Run {
+        unsigned period, count;
+        size_t first;
+    };
+    std::vector<Run> runs;
+    for (size_t k = 0; k + 1 < starts.size(); k++) {
+        unsigned gap = (unsigned)(starts[k + 1] - starts[k]);
+        if (!runs.empty() && runs.back().period == gap &&
+            runs.back().first + (size_t)gap * runs.back().count == starts[k])
+            runs.back().count++;
+        else
+            runs.push_back({gap, 1, starts[k]});
+    }
+    std::vector<Run> notes;  // drop the cut last period of each note and the gaps over rests
+    for (const auto &r : runs)
+        if (r.count > 2) notes.push_back(r);
+
+    std::vector<Note> tones;
+    for (const auto &n : want)
+        if (n.table) tones.push_back(n);
+    ASSERT_EQ(notes.size(), tones.size());
+    for (size_t i = 0; i < tones.size(); i++) {
+        EXPECT_EQ(notes[i].period, tones[i].table) << "note " << i;
+        const double samples = tones[i].ms * 44.1;
+        EXPECT_NEAR((double)notes[i].period * notes[i].count, samples, 2.0 * notes[i].period) << "note " << i;
+    }
+    // The rest between two notes is silent for its length.
+    size_t rest_at = 0;
+    unsigned before = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+        if (!want[i].table) {
+            rest_at = i;
+            break;
+        }
+        before++;
+    }
+    if (rest_at) {
+        const Run &prev = notes[before - 1];
+        const size_t silent_from = prev.first + (size_t)prev.period * prev.count;
+        const size_t next = notes[before].first;
+        EXPECT_NEAR((double)(next - silent_from), want[rest_at].ms * 44.1, prev.period + 2.0);
+        for (size_t i = silent_from + prev.period; i < next; i++) ASSERT_EQ(left[i], 0.0f) << i;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
