@@ -593,8 +593,6 @@ void LCD_SetFontColor(u16 color);
 void LCD_PrintStringXY(unsigned int x, unsigned int y, const char *str);
 void LCD_GetCharDimensions(u32 c, u16 *width, u16 *height);
 void LCD_GetStringDimensions(const u8 *str, u16 *width, u16 *height);
-// Translation (config area).
-const char *_tr(const char *str);
 
 // [area: pages]
 
