@@ -6,68 +6,10 @@
 #include "common.h"
 #include "target.h"
 
-#if __has_include("buttons.h")
 #include "buttons.h"
-#else
-// Button events and registrations, until the buttons module is in the tree.
-enum ButtonFlags {
-    BUTTON_PRESS = 1,
-    BUTTON_RELEASE = 2,
-    BUTTON_LONGPRESS = 4,
-    BUTTON_REPEAT = 32,
-    BUTTON_HAD_LONGPRESS = 64,
-    BUTTON_PRIORITY = 128,
-};
-struct buttonAction {
-    u32 button;
-    u8 flags;
-    unsigned (*callback)(u32 button, unsigned flags, void *data);
-    void *data;
-    struct buttonAction *next;
-};
-u8 BUTTON_RegisterCallback(struct buttonAction *action, u32 button, unsigned flags,
-                           unsigned (*callback)(u32 button, unsigned flags, void *data), void *data);
-void BUTTON_UnregisterCallback(struct buttonAction *action);
-#endif
-
-#if __has_include("inputs.h")
 #include "inputs.h"
-#else
-enum Button {
-    BUT_NONE = 0,
-    BUT_TRIM_LV_NEG,
-    BUT_TRIM_LV_POS,
-    BUT_TRIM_RV_NEG,
-    BUT_TRIM_RV_POS,
-    BUT_TRIM_LH_NEG,
-    BUT_TRIM_LH_POS,
-    BUT_TRIM_RH_NEG,
-    BUT_TRIM_RH_POS,
-    BUT_TRIM_L_NEG,
-    BUT_TRIM_L_POS,
-    BUT_TRIM_R_NEG,
-    BUT_TRIM_R_POS,
-    BUT_LEFT,
-    BUT_RIGHT,
-    BUT_DOWN,
-    BUT_UP,
-    BUT_ENTER,
-    BUT_EXIT,
-    BUT_LAST,
-};
-#define CHAN_ButtonMask(btn) ((btn) ? (1u << ((btn)-1)) : 0u)
-#endif
-
-#if __has_include("music.h")
 #include "music.h"
-#else
-enum Music {
-    MUSIC_STARTUP = 0,
-    MUSIC_KEY_PRESSING = 10,
-    MUSIC_MAXLEN = 12,
-};
-void MUSIC_Play(enum Music music);
-#endif
+#include "config/language.h"
 
 // ---------------------------------------------------------------- object model
 struct guiBox {
