@@ -194,8 +194,11 @@ unsigned handle_buttons(u32 button, unsigned flags, void *data) {
 void connect_object(guiObject_t *obj) {
     obj->next = nullptr;
     obj->flags |= OBJ_USED | OBJ_DIRTY;
+    // Creating an object that is already listed (a page rebuilding a widget
+    // in place) keeps its place; appending it again would close the list
+    // into a ring that every walk would follow for ever.
     guiObject_t **link = &objHEAD;
-    while (*link) link = &(*link)->next;
+    while (*link && *link != obj) link = &(*link)->next;
     *link = obj;
 }
 
