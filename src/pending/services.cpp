@@ -3,7 +3,6 @@
 #include "common.h"
 #include "target.h"
 
-[[gnu::weak]] void PAGE_ShowTelemetryAlarm() {}
 [[gnu::weak]] void PAGE_ShowLowBattDialog() {}
 [[gnu::weak]] void PAGE_Test() {}
 
