@@ -56,6 +56,7 @@ class PageTest : public ::testing::Test {
 
     // Opens a page over the main page, as a menu entry does.
     static void Open(enum PageID id, int arg = 0) {
+        while (PAGE_GetStackDepth() > 0) PAGE_Pop();
         PAGE_ChangeByID(PAGEID_MAIN, 0);
         PAGE_PushByID(id, arg);
         GUI_DrawScreen();
@@ -76,9 +77,7 @@ class PageTest : public ::testing::Test {
         BUTTON_Handler();
         GUI_RefreshScreen();
     }
-    static void Select(guiObject_t *obj) {
-        GUI_SetSelected(obj);
-    }
+    static void Select(guiObject_t *obj) { GUI_SetSelected(obj); }
     // Text a selector shows now.
     static std::string Text(guiTextSelect_t *sel) {
         const char *t = sel->ValueCB(&sel->header, 0, sel->cb_data);
@@ -134,9 +133,7 @@ class PageTest : public ::testing::Test {
             if (objs[i]->box.x == x && objs[i]->box.y == y) return (guiButton_t *)objs[i];
         return nullptr;
     }
-    static void Click(guiButton_t *b) {
-        b->CallBack(&b->header, b->cb_data);
-    }
+    static void Click(guiButton_t *b) { b->CallBack(&b->header, b->cb_data); }
     // Console output since the last call.
     std::string Console() {
         std::string all = CONSOLE_Captured();
