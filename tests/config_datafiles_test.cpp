@@ -1,8 +1,10 @@
 // Every text file shipped in the data directory loads without a single
 // complaint from its reader.
 #include <cstring>
+#include <sstream>
 #include <string>
 
+#include "config/display.h"
 #include "config/language.h"
 #include "config/layout.h"
 #include "config/model.h"
@@ -23,9 +25,11 @@ class DataFiles : public ConfigDir {
         }
         fs::copy_file(data / "tx.ini", "tx.ini");
         fs::copy_file(data / "hardware.ini", "hardware.ini");
+        fs::copy_file(data / "media" / "config.ini", "media/config.ini");
         CONFIG_LoadTx();
-        Console();
+        load_console = Console();
     }
+    std::string load_console;
     void TearDown() override {
         CONFIG_ReadLang(0);
         ConfigDir::TearDown();
@@ -46,7 +50,10 @@ class DataFiles : public ConfigDir {
 };
 
 TEST_F(DataFiles, TransmitterSettings) {
+    EXPECT_EQ(load_console, "") << "tx.ini and hardware.ini load without a complaint";
     EXPECT_EQ(Transmitter.current_model, 1);
+    EXPECT_TRUE(fs::exists("models/model" + std::to_string(Transmitter.current_model) + ".ini"))
+        << "the model the transmitter starts with is shipped";
     EXPECT_EQ(Transmitter.mode, MODE_2);
     EXPECT_EQ(Transmitter.touch.xscale, 65536);
     EXPECT_EQ(Transmitter.calibration[9].zero, 2048);
@@ -121,6 +128,17 @@ TEST_F(DataFiles, TemplatesLoadCleanly) {
     }
 }
 
+TEST_F(DataFiles, DisplayStyle) {
+    EXPECT_EQ(CONFIG_ReadDisplay(), 0);
+    EXPECT_EQ(Console(), "");
+    // Every label role gets a font, and the page header has room.
+    for (int i = 0; i < LAST_FONT; i++) EXPECT_NE(Display.font[i].font, 0) << "role " << i;
+    EXPECT_NE(Display.listbox.font, 0);
+    EXPECT_NE(Display.keyboard.font, 0);
+    EXPECT_GT(Display.metrics.header_height, 0);
+    EXPECT_GT(Display.metrics.line_height, 0);
+}
+
 TEST_F(DataFiles, GermanTranslation) {
     CONFIG_ReadLang(1);
     EXPECT_EQ(Console(), "");
@@ -128,5 +146,43 @@ TEST_F(DataFiles, GermanTranslation) {
     EXPECT_STREQ(_tr("Model setup"), "Modelleinstellungen");
     EXPECT_STREQ(_tr("Do you really want\nto reset the\n permanent timer %d?"),
                  "Wollen Sie wirklich\nden Dauertimer %d\nzurücksetzen?");
+}
+
+// A run of the emulator on a copy of the shipped directory: start-up
+// prints only its usual lines (no reader complains about a shipped file),
+// lands on the main page and leaves every file as it was.
+TEST(ShippedData, StartsCleanAndWritesNothing) {
+    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+    const fs::path dir = fs::temp_directory_path() / ("tarvix-shipped-" + std::to_string(getpid()));
+    const fs::path data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(data, dir / "data", fs::copy_options::recursive);
+    std::ofstream(dir / "script.txt") << "wait 3000\nprint page\nprint channels\n";
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && '" TARVIX_EMU "' --headless --data data --script script.txt >out.txt 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::ifstream in(dir / "out.txt");
+    const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
+                           "Contrast: ", "num data: ",  "page: ",
+                           "channels: "};
+    std::string line, all;
+    while (std::getline(in, line)) {
+        all += line + "\n";
+        bool known = false;
+        for (const char *u : usual) known |= line.rfind(u, 0) == 0;
+        EXPECT_TRUE(known) << "unexpected console line: " << line;
+    }
+    EXPECT_NE(all.find("page: 0 Main page\n"), std::string::npos) << all;
+    for (const auto &e : fs::recursive_directory_iterator(data)) {
+        if (!e.is_regular_file()) continue;
+        const fs::path copy = dir / "data" / fs::relative(e.path(), data);
+        std::ifstream a(e.path(), std::ios::binary), b(copy, std::ios::binary);
+        std::stringstream sa, sb;
+        sa << a.rdbuf();
+        sb << b.rdbuf();
+        EXPECT_TRUE(sa.str() == sb.str()) << copy << " changed";
+    }
+    fs::remove_all(dir);
 }
 }  // namespace

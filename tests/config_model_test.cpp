@@ -289,6 +289,13 @@ TEST_F(ModelFile, KeysAndValues) {
         {"name=An extremely long model name here\n",
          [] { EXPECT_STREQ(Model.name, "An extremely long model"); }, ""},
         {"[virtchan1]\nname=LongerThanNine\n", [] { EXPECT_STREQ(Model.virtname[0], "LongerTha"); }, ""},
+        // Cut names lose the blank they would end in, so they read back the same after a save.
+        {"name=An extremely long mode l\n[virtchan1]\nname=Throttle x\n",
+         [] {
+             EXPECT_STREQ(Model.name, "An extremely long mode");
+             EXPECT_STREQ(Model.virtname[0], "Throttle");
+         },
+         ""},
         {"[radio]\nfixed_id=4294967295\nnum_channels=300\n",
          [] {
              EXPECT_EQ(Model.fixed_id, 0xFFFFFFFFu);

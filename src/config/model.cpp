@@ -239,7 +239,10 @@ void clear_model() {
 // ---------------------------------------------------------------- reading, section by section
 int read_global(const char *name, const char *value) {
     if (strcasecmp(name, "name") == 0) {
+        // A name cut to fit may end in a blank that the reader would drop
+        // next time; drop it now so a saved model reads back the same.
         strlcpy(Model.name, value, sizeof(Model.name));
+        rstrip(Model.name);
         return 1;
     }
     if (strcasecmp(name, "template") == 0) return 1;
@@ -424,6 +427,7 @@ int read_virtchan(const char *section, const char *name, const char *value) {
     }
     if (strcasecmp(name, "name") == 0) {
         strlcpy(Model.virtname[n - 1], value, sizeof(Model.virtname[0]));
+        rstrip(Model.virtname[n - 1]);
         return 1;
     }
     if (strcasecmp(name, "template") == 0) {
