@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!Model.ppmin_deltapw) Model.ppmin_deltapw = 400;
     if (!CONFIG_WriteModel(2)) abort();
     CONFIG_ReadModel(2);
+    if (Model.mixer_mode == MIXER_STANDARD) {
+        // The standard mixer rebuilds its mixers at every load from the
+        // switches it finds on them; a hand-written file whose "switch" is
+        // no switch settles only after one more round.
+        if (!CONFIG_WriteModel(2)) abort();
+        CONFIG_ReadModel(2);
+    }
     static struct Model first;
     memcpy(&first, &Model, sizeof(Model));
     if (!CONFIG_WriteModel(3)) abort();

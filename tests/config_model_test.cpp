@@ -132,7 +132,9 @@ const char kFullModel[] =
     "H-trim=43,190,2\n"
     "Model=200,100\n"
     "Battery=400,0\n"
-    "TxPower=420,0\n";
+    "TxPower=420,0\n"
+    "quickpage1=Telemetry monitor\n"
+    "quickpage3=Timers\n";
 
 class ModelFile : public ConfigDir {
    protected:
@@ -167,6 +169,12 @@ TEST_F(ModelFile, FullModelRoundTrips) {
     EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << written;
     EXPECT_EQ(memcmp(&first, &Model, sizeof(Model)), 0);
     EXPECT_EQ(Save(7), written) << "writing again gives identical bytes";
+    // The fixture is in the written form: same order, same spelling, no default written.
+    EXPECT_EQ(written, kFullModel);
+
+    // The template's display name is read but never written: it leaves no trace in the record.
+    Load(std::string("template=Some Template\n") + kFullModel, 6);
+    EXPECT_EQ(Crc(&Model, sizeof(Model)), crc);
 
     // A few fields read as the file says.
     EXPECT_STREQ(first.name, "Full Test");
@@ -200,6 +208,9 @@ TEST_F(ModelFile, FullModelRoundTrips) {
     EXPECT_EQ(first.safety[33], 3);
     EXPECT_EQ(ELEM_TYPE(&first.pagecfg2.elem[3]), ELEM_TOGGLE);
     EXPECT_EQ(first.pagecfg2.elem[3].src, 25);
+    EXPECT_STREQ(PAGE_GetName(first.pagecfg2.quickpage[0]), "Telemetry monitor");
+    EXPECT_EQ(first.pagecfg2.quickpage[1], 0);
+    EXPECT_STREQ(PAGE_GetName(first.pagecfg2.quickpage[2]), "Timers");
 }
 
 TEST_F(ModelFile, ModuleWithoutAmplifierUsesFullPower) {
