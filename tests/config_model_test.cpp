@@ -555,3 +555,44 @@ TEST_F(ModelFile, ChannelWithDefaultLimitHasNoHeader) {
         << text;
 }
 }  // namespace
+
+namespace {
+// Files written in the standard order (elevator, aileron, throttle, rudder,
+// gear) ask with automap to be moved to the order of their protocol; the
+// move is done once, at reading, and never written back.
+TEST_F(ModelFile, AutomapMovesChannelsToTheProtocolOrder) {
+    const std::string text =
+        "name=Mapped\nautomap=1\n[radio]\nprotocol=DSMX\n"
+        "[channel1]\nreverse=1\ntemplate=simple\n[mixer]\nsrc=ELE\ndest=Ch1\n"
+        "[channel2]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch2\n"
+        "[channel3]\nmax=110\ntemplate=expo_dr\n[mixer]\nsrc=THR\ndest=Ch3\n"
+        "[channel4]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch4\n";
+    EXPECT_EQ(Load(text), "");
+    // DSMX wants throttle, aileron, elevator, rudder.
+    auto dest_of = [](int src) {
+        for (const struct Mixer &m : Model.mixers)
+            if (m.src == src) return (int)m.dest;
+        return -1;
+    };
+    EXPECT_EQ(dest_of(3), 0) << "throttle";
+    EXPECT_EQ(dest_of(1), 1) << "aileron";
+    EXPECT_EQ(dest_of(2), 2) << "elevator";
+    EXPECT_EQ(dest_of(4), 3) << "rudder";
+    EXPECT_EQ(Model.limits[2].flags & CH_REVERSE, CH_REVERSE) << "the elevator's reverse moves with it";
+    EXPECT_EQ(Model.limits[0].max, 110) << "and the throttle's limit";
+    EXPECT_EQ(Model.templates[0], MIXERTEMPLATE_EXPO_DR);
+
+    const u32 crc = Crc(&Model, sizeof(Model));
+    std::string written = Save(6);
+    EXPECT_EQ(written.find("automap"), std::string::npos);
+    Load(written, 6);
+    EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << "the moved channels read back where they are\n" << written;
+
+    // Without automap nothing moves.
+    std::string plain = text;
+    plain.erase(plain.find("automap=1\n"), 10);
+    Load(plain);
+    EXPECT_EQ(dest_of(2), 0);
+    EXPECT_EQ(dest_of(3), 2);
+}
+}  // namespace
