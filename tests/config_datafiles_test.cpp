@@ -10,6 +10,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "config_fixture.h"
+#include "pages/480x272x16/pages.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -146,6 +147,40 @@ TEST_F(DataFiles, GermanTranslation) {
     EXPECT_STREQ(_tr("Model setup"), "Modelleinstellungen");
     EXPECT_STREQ(_tr("Do you really want\nto reset the\n permanent timer %d?"),
                  "Wollen Sie wirklich\nden Dauertimer %d\nzurücksetzen?");
+}
+
+// With a language chosen, files are still written with the English names
+// the readers look for, and they read back into the same records.
+TEST_F(DataFiles, FilesAreWrittenInEnglishWhateverTheLanguage) {
+    CONFIG_ReadLang(1);
+    ASSERT_STREQ(_tr("Advanced"), "Erweitert");
+    ASSERT_STREQ(_tr("Clock"), "Uhr");
+    for (int num : {1, 2, 3}) {
+        CONFIG_ReadModel(num);
+        Model.pagecfg2.quickpage[0] = PAGEID_TELEMMON;
+        for (struct elem &e : Model.pagecfg2.elem) {
+            if (ELEM_USED(&e) && ELEM_TYPE(&e) == ELEM_SMALLBOX) {
+                e.src = 1;  // the clock
+                break;
+            }
+        }
+        const u32 crc = Crc(&Model, sizeof(Model));
+        ASSERT_EQ(CONFIG_WriteModel(9), 1);
+        const std::string text = Read("models/model9.ini");
+        EXPECT_NE(text.find("quickpage1=Telemetry monitor\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(",Clock\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Erweitert"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Keine"), std::string::npos) << text;
+        CONFIG_ReadModel(9);
+        EXPECT_EQ(Console(), "") << text;
+        EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << text;
+        EXPECT_STREQ(_tr("Clock"), "Uhr") << "the language is back after the write";
+    }
+    const struct Transmitter before = Transmitter;
+    ASSERT_EQ(CONFIG_WriteTx(), 1);
+    EXPECT_EQ(Read("tx.ini").find("Keine"), std::string::npos);
+    CONFIG_LoadTx();
+    EXPECT_EQ(memcmp(&before, &Transmitter, sizeof(before)), 0);
 }
 
 // A run of the emulator on a copy of the shipped directory: start-up
