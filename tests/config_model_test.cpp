@@ -596,3 +596,24 @@ TEST_F(ModelFile, AutomapMovesChannelsToTheProtocolOrder) {
     EXPECT_EQ(dest_of(3), 2);
 }
 }  // namespace
+
+namespace {
+// Map keys are read in the mode in force at their line; an entry read
+// before the mode says "channel" may name no channel, and is then not
+// written, so the saved file reads back without a complaint.
+TEST_F(ModelFile, PpmMapEntriesWithoutANameAreNotWritten) {
+    EXPECT_EQ(Load("name=Trainer\n[ppm-in]\nmap1=Ch12\nmap2=AIL\nmode=channel\nnum_channels=4\nmap3=Ch2\n"),
+              "");
+    EXPECT_EQ(Model.ppm_map[0], 43);
+    EXPECT_EQ(Model.ppm_map[1], 1);
+    EXPECT_EQ(Model.ppm_map[2], 1);
+    std::string text = Save(6);
+    EXPECT_NE(text.find("[ppm-in]\nmode=channel\nnum_channels=4\nswitch=None\ncenterpw=1500\ndeltapw=400\n"
+                        "map2=Ch2\nmap3=Ch2\n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Load(text, 6), "");
+    EXPECT_EQ(Model.ppm_map[0], -1);
+    EXPECT_EQ(Save(7), text);
+}
+}  // namespace

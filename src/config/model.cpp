@@ -760,8 +760,13 @@ void write_ppmin(FILE *fh) {
         for (int i = 0; i < NUM_PPM_INPUTS; i++) {
             s8 map = Model.ppm_map[i];
             if (map == -1) continue;
-            unsigned src = mode == PPM_IN_TRAIN1 ? (unsigned)(map + NUM_TX_INPUTS + 1) : (u8)map;
-            tfp_fprintf(fh, "%s%d=%s\n", "map", i + 1, INPUT_SourceNameReal(name, src));
+            int src = mode == PPM_IN_TRAIN1 ? map + NUM_TX_INPUTS + 1 : (u8)map;
+            // An entry left from before a change of mode may name no source
+            // of the mode in force; it has no name and is not written.
+            if (mode == PPM_IN_TRAIN1 ? src <= NUM_TX_INPUTS || src > NUM_SOURCES
+                                      : MIXER_SRC(src) > NUM_SOURCES)
+                continue;
+            tfp_fprintf(fh, "%s%d=%s\n", "map", i + 1, INPUT_SourceNameReal(name, (unsigned)src));
         }
     }
     tfp_fprintf(fh, "\n");
