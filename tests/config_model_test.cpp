@@ -399,6 +399,17 @@ TEST_F(ModelFile, BadInputIsReportedAndTheRestLoads) {
     }
 }
 
+TEST_F(ModelFile, OverlongLineIsReadInPiecesAndTheRestLoads) {
+    std::string points;
+    for (int i = 0; i < 70; i++) points += "10,";  // 210 characters: the line is cut after 199
+    std::string console = Load(
+        "name=Long\n[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=13point\npoints=" +
+        points + "\n[radio]\nnum_channels=7\n");
+    EXPECT_EQ(console, "Failed to parse Model file: models/model5.ini\n") << "the second piece has no '='";
+    for (int i = 0; i < 13; i++) EXPECT_EQ(Model.mixers[0].curve.points[i], 10) << i;
+    EXPECT_EQ(Model.num_channels, 7);
+}
+
 TEST_F(ModelFile, MoreMixersThanFitDoNotOverwriteTheLast) {
     std::string text = "name=Many\n[channel1]\ntemplate=simple\n[channel2]\ntemplate=simple\n";
     for (int i = 0; i < NUM_MIXERS + 2; i++) {
