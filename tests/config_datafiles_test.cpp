@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/display.h"
 #include "config/language.h"
@@ -183,32 +184,49 @@ TEST_F(DataFiles, FilesAreWrittenInEnglishWhateverTheLanguage) {
     EXPECT_EQ(memcmp(&before, &Transmitter, sizeof(before)), 0);
 }
 
-// A run of the emulator on a copy of the shipped directory: start-up
-// prints only its usual lines (no reader complains about a shipped file),
-// lands on the main page and leaves every file as it was.
-TEST(ShippedData, StartsCleanAndWritesNothing) {
-    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
-    const fs::path dir = fs::temp_directory_path() / ("tarvix-shipped-" + std::to_string(getpid()));
-    const fs::path data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(data, dir / "data", fs::copy_options::recursive);
-    std::ofstream(dir / "script.txt") << "wait 3000\nprint page\nprint channels\n";
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && '" TARVIX_EMU "' --headless --data data --script script.txt >out.txt 2>&1";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-    std::ifstream in(dir / "out.txt");
+// Runs of the emulator on a copy of the shipped directory.
+class ShippedData : public ::testing::Test {
+   protected:
+    fs::path dir, data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
+    void SetUp() override {
+        if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+        dir = fs::temp_directory_path() / ("tarvix-shipped-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(data, dir / "data", fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    // The console lines of a run of the script.
+    std::vector<std::string> Run(const std::string &script) {
+        std::ofstream(dir / "script.txt") << script;
+        const std::string cmd = "cd '" + dir.string() +
+                                "' && '" TARVIX_EMU
+                                "' --headless --data data --script script.txt >out.txt 2>&1";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+        std::ifstream in(dir / "out.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+// Start-up prints only its usual lines (no reader complains about a shipped
+// file), lands on the main page and leaves every file as it was.
+TEST_F(ShippedData, StartsCleanAndWritesNothing) {
     const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
                            "Contrast: ", "num data: ",  "page: ",
                            "channels: "};
-    std::string line, all;
-    while (std::getline(in, line)) {
-        all += line + "\n";
+    bool main_page = false;
+    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\n")) {
         bool known = false;
         for (const char *u : usual) known |= line.rfind(u, 0) == 0;
         EXPECT_TRUE(known) << "unexpected console line: " << line;
+        main_page |= line == "page: 0 Main page";
     }
-    EXPECT_NE(all.find("page: 0 Main page\n"), std::string::npos) << all;
+    EXPECT_TRUE(main_page);
     for (const auto &e : fs::recursive_directory_iterator(data)) {
         if (!e.is_regular_file()) continue;
         const fs::path copy = dir / "data" / fs::relative(e.path(), data);
@@ -218,6 +236,18 @@ TEST(ShippedData, StartsCleanAndWritesNothing) {
         sb << b.rdbuf();
         EXPECT_TRUE(sa.str() == sb.str()) << copy << " changed";
     }
-    fs::remove_all(dir);
+}
+
+// A style file of the user's own in mymedia/ is read instead of the shipped one.
+TEST_F(ShippedData, UserStyleFileWins) {
+    fs::create_directories(dir / "data" / "mymedia");
+    std::ifstream shipped(data / "media" / "config.ini");
+    std::stringstream style;
+    style << shipped.rdbuf() << "[font:mine]\nfont_color=ffffff\n";
+    std::ofstream(dir / "data" / "mymedia" / "config.ini") << style.str();
+    int seen = 0;
+    for (const std::string &line : Run("wait 500\nprint page\n"))
+        seen += line == "Couldn't parse font: font:mine";
+    EXPECT_EQ(seen, 1);
 }
 }  // namespace
