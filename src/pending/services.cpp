@@ -5,6 +5,5 @@
 
 [[gnu::weak]] void PAGE_ShowTelemetryAlarm() {}
 [[gnu::weak]] void PAGE_ShowLowBattDialog() {}
-[[gnu::weak]] void PAGE_Test() {}
 
 // Host layer.
