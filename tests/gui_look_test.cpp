@@ -167,6 +167,47 @@ TEST_F(GuiLook, LabelsInEveryBoxStyleAndRectangles) {
     EXPECT_TRUE(golden::matches("gui_label_selected"));
 }
 
+int image_taps;
+void on_image(guiObject_t *, s8 press_type, const void *) {
+    if (press_type == -1) image_taps++;
+}
+
+TEST_F(GuiLook, IconsAndPicturesWithTransparency) {
+    guiLabel_t head, cap[2];
+    guiButton_t icons[4];
+    guiImage_t model, toggles[6], power, battery;
+    title(&head, "Pictures");
+    static const ImageMap icon_maps[] = {{"media/exit.bmp", 32, 31, 0, 0},
+                                         {"media/options.bmp", 32, 31, 0, 0},
+                                         {"media/modelico.bmp", 32, 31, 0, 0},
+                                         {"media/chansico.bmp", 32, 31, 0, 0}};
+    for (int i = 0; i < 4; i++)
+        GUI_CreateIcon(&icons[i], (u16)(8 + 40 * i), 44, &icon_maps[i], nullptr, nullptr);
+    GUI_CreateImageOffset(&power, 330, 6, 48, 24, 5 * 48, 0, "media/txpower.bmp", nullptr, nullptr);
+    GUI_CreateImageOffset(&battery, 424, 7, 48, 22, 0, 0, "media/bat.bmp", nullptr, nullptr);
+    GUI_CreateImageOffset(&model, 8, 90, 96, 96, 0, 0, "modelico/plane.bmp", on_image, nullptr);
+    const char *strips[] = {"media/toggle0.bmp", "media/toggle1.bmp", "media/toggle2.bmp"};
+    for (int i = 0; i < 6; i++)
+        GUI_CreateImageOffset(&toggles[i], (u16)(130 + 40 * (i % 3)), (u16)(100 + 40 * (i / 3)), 32, 31,
+                              (u16)(32 * (i / 3 + 1)), 0, strips[i % 3], nullptr, nullptr);
+    const LabelDesc &small = Display.font[SMALL_FONT];
+    GUI_CreateLabelBox(&cap[0], 8, 192, 0, 0, &small, nullptr, nullptr, "Model icon (selectable)");
+    GUI_CreateLabelBox(&cap[1], 130, 176, 0, 0, &small, nullptr, nullptr, "Toggle icons");
+    EXPECT_TRUE(OBJ_IS_TRANSPARENT(&toggles[0].header));
+    EXPECT_TRUE(GUI_IsSelectable(&model.header));
+    EXPECT_FALSE(GUI_IsSelectable(&power.header));
+    GUI_SetSelected(&model.header);
+    show();
+    touch_down(icons[1].header.box.x + 4, icons[1].header.box.y + 4);  // held: the pressed look
+    show();
+    EXPECT_TRUE(golden::matches("gui_pictures"));
+    touch_up();
+    // Transparent corners of an icon show the background picture under them.
+    EXPECT_EQ(pixel(130, 100), bg_pixel(130, 100));
+    tap_at(50, 140);
+    EXPECT_EQ(image_taps, 1);
+}
+
 s32 sel_values[6] = {50, -25, 3, 100, 0, 7};
 const char *sel_text(guiObject_t *, int dir, void *data) {
     static char buf[6][16];
