@@ -206,6 +206,13 @@ TEST_F(GuiLook, IconsAndPicturesWithTransparency) {
     EXPECT_EQ(pixel(130, 100), bg_pixel(130, 100));
     tap_at(50, 140);
     EXPECT_EQ(image_taps, 1);
+    // A smaller picture in its place: the strips it no longer covers show the background again.
+    GUI_ReplaceImage(&model, "media/exit.bmp", 0, 0);
+    show();
+    EXPECT_EQ(model.header.box.width, 32);
+    EXPECT_EQ(model.header.box.height, 62);
+    for (int y = 90; y < 186; y += 5) EXPECT_EQ(pixel(8 + 70, y), bg_pixel(8 + 70, y)) << y;
+    for (int x = 8; x < 104; x += 5) EXPECT_EQ(pixel(x, 90 + 80), bg_pixel(x, 90 + 80)) << x;
 }
 
 s32 sel_values[6] = {50, -25, 3, 100, 0, 7};
@@ -254,8 +261,9 @@ TEST_F(GuiLook, TextSelectorsNormalPressedSelectedAndDisabled) {
               bg_pixel(s[5].header.box.x + 3, s[5].header.box.y + 8));
 }
 
+const char *dialog_message = "Delete model 'Heli 450'?\nThis cannot be undone.";
 const char *dialog_text(guiObject_t *, void *) {
-    return "Delete model 'Heli 450'?\nThis cannot be undone.";
+    return dialog_message;
 }
 u8 dialog_result = 0xFF;
 void on_dialog(u8 state, void *) {
@@ -278,6 +286,16 @@ TEST_F(GuiLook, ModalDialogOverAPage) {
     show();
     EXPECT_EQ(GUI_GetSelected(), &d.but2.header);  // Cancel starts selected
     EXPECT_TRUE(golden::matches("gui_dialog"));
+    // A new text repaints only the old text area: a mark put on the title bar stays.
+    u8 *mark = gui.image + ((70 + 12) * LCD_WIDTH + 300) * 3;
+    mark[0] = 0xF8, mark[1] = 0, mark[2] = 0;
+    dialog_message = "Deleting...";
+    _GUI_Redraw(&d.header);
+    show();
+    EXPECT_EQ(pixel(300, 82), 0xF800);
+    u16 body = Display.font[DIALOGBODY_FONT].fill_color;
+    for (int x = 106; x < 300; x++) ASSERT_EQ(pixel(x, 146), body) << x;  // the old second line is gone
+    dialog_message = "Delete model 'Heli 450'?\nThis cannot be undone.";
     // Buttons belong to the dialog: Up moves among its two buttons only, Exit cancels.
     tap(BUT_UP);
     EXPECT_EQ(GUI_GetSelected(), &d.but1.header);
