@@ -239,6 +239,8 @@ int MAINPAGE_ElemCount();  // elements before the end of the list
 const char *GetBoxSource(char *str, int src);
 const char *GetBoxSourceReal(char *str, int src);
 const char *GetElemName(int type);
+// Look of a box element (small or big), normal or negative.
+const struct LabelDesc *get_box_font(unsigned type, int neg);
 
 // ---------------------------------------------------------------- trims, toggles, reorder
 struct ImageMap TGLICO_GetImage(int idx);
