@@ -6,16 +6,6 @@
 // Configuration files
 // Graphics
 // Services
-// GUI and pages
-[[gnu::weak]] void PAGE_Init() {}
-[[gnu::weak]] void PAGE_Event() {}
-[[gnu::weak]] void PAGE_Test() {}
-[[gnu::weak]] int PAGE_GetID() {
-    return 0;
-}
-[[gnu::weak]] const char *PAGE_GetName(int) {
-    return "";
-}
 // Mixer and inputs
 // Radio
 [[gnu::weak]] int CYRF_MaxPower() {

@@ -4,7 +4,5 @@
 #include "target.h"
 
 [[gnu::weak]] void PAGE_ShowTelemetryAlarm() {}
-[[gnu::weak]] void PAGE_ShowLowBattDialog() {}
-[[gnu::weak]] void PAGE_Test() {}
 
 // Host layer.

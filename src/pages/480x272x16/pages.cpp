@@ -141,8 +141,8 @@ void PAGE_Init() {
     GUI_SelectionNotify(nullptr);
     PAGE_RemoveAllObjects();
     BUTTON_RegisterCallback(&button_action, PAGE_BUTTONS,
-                            BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_change_cb,
-                            nullptr);
+                            BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY,
+                            page_change_cb, nullptr);
     PAGE_ChangeByID(PAGEID_SPLASH, 0);
 }
 
@@ -187,7 +187,7 @@ void PAGE_Pop() {
     if (modal || GUI_IsModal()) return;
     if (page_stack > &_page_stack[1]) {
         page_stack--;
-        PAGE_ChangeByID((enum PageID)*page_stack, 0);
+        PAGE_ChangeByID((enum PageID) * page_stack, 0);
     } else {
         page_stack = _page_stack;
         PAGE_ChangeByID(PAGEID_MAIN, 0);
@@ -223,8 +223,10 @@ void PAGE_Test() {
     // Leaving ends a running test and gives the model its power back.
     u8 old_modal = modal;
     modal = 0;
-    if (!GUI_IsModal()) PAGE_ChangeByID(PAGEID_RANGE, 0);
-    else if (pages[cur_page].exit) pages[cur_page].exit();
+    if (!GUI_IsModal())
+        PAGE_ChangeByID(PAGEID_RANGE, 0);
+    else if (pages[cur_page].exit)
+        pages[cur_page].exit();
     modal = old_modal;
 }
 
@@ -246,7 +248,8 @@ void PAGE_SetScrollable(guiScrollable_t *scroll, u16 *selected) {
 
 // ---------------------------------------------------------------- header and common buttons
 void PAGE_ShowHeader(const char *title) {
-    guiObject_t *obj = GUI_CreateIcon(&gui_objs.page.exitico, 0, 0, &icons[ICON_EXIT], changepage_cb, nullptr);
+    guiObject_t *obj =
+        GUI_CreateIcon(&gui_objs.page.exitico, 0, 0, &icons[ICON_EXIT], changepage_cb, nullptr);
     GUI_SetSelectable(obj, 0);
     if (title && *title)
         GUI_CreateLabelBox(&gui_objs.page.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], title_cb, nullptr,
@@ -255,7 +258,8 @@ void PAGE_ShowHeader(const char *title) {
 
 void PAGE_ShowHeader_SetLabel(label_str_cb label_cb, void *data) {
     if (OBJ_IS_USED(&gui_objs.page.title.header)) GUI_RemoveObj(&gui_objs.page.title.header);
-    GUI_CreateLabelBox(&gui_objs.page.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], label_cb, nullptr, data);
+    GUI_CreateLabelBox(&gui_objs.page.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], label_cb, nullptr,
+                       data);
 }
 
 void PAGE_RemoveHeader() {
@@ -270,7 +274,8 @@ void PAGE_RemoveAllObjects() {
 }
 
 guiObject_t *PAGE_CreateOkButton(u16 x, u16 y, but_cb CallBack) {
-    return GUI_CreateButton(&gui_objs.page.nextico, x, y, BUTTON_48, okcancel_str, 0, CallBack, (const void *)1);
+    return GUI_CreateButton(&gui_objs.page.nextico, x, y, BUTTON_48, okcancel_str, 0, CallBack,
+                            (const void *)1);
 }
 
 guiObject_t *PAGE_CreateCancelButton(u16 x, u16 y, but_cb CallBack) {
