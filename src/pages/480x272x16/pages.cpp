@@ -93,8 +93,20 @@ guiScrollable_t *page_scrollable;
 u16 *current_selected;
 struct buttonAction button_action;
 
+int is_quick_page(int id) {
+    for (u8 q : Model.pagecfg2.quickpage)
+        if (q && q == id) return 1;
+    return 0;
+}
+
 unsigned int default_button_action_cb(u32 button, unsigned int flags, void *data) {
-    (void)data;
+    // On a quick page Left and Right go on around the ring, as on the main
+    // page, unless the page has a widget selected that wants them.
+    if ((button & (CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIGHT))) && is_quick_page(cur_page) &&
+        !GUI_GetSelected()) {
+        if (flags & BUTTON_RELEASE) PAGE_QuickPage(button, (u8)flags, data);
+        return 1;
+    }
     if (!(button & CHAN_ButtonMask(BUT_EXIT))) return 0;
     if (flags & BUTTON_LONGPRESS) {
         page_stack = _page_stack;
@@ -315,7 +327,8 @@ int PAGE_QuickPage(u32 buttons, u8 flags, void *data) {
 void PAGE_ChangeQuick(int dir) {
     const u8 *q = Model.pagecfg2.quickpage;
     int pos = 0;
-    for (int i = 0; i < NUM_QUICKPAGES; i++) {
+    // Empty entries hold 0, the main page's id; the main page is position 0.
+    for (int i = 0; i < NUM_QUICKPAGES && cur_page != PAGEID_MAIN; i++) {
         if (q[i] == cur_page) {
             pos = i + 1;
             break;
