@@ -51,12 +51,6 @@
 [[gnu::weak]] void PAGE_DatalogInit(int) {}
 [[gnu::weak]] void PAGE_InputtestInit(int) {}
 [[gnu::weak]] void PAGE_LanguageInit(int) {}
-[[gnu::weak]] void PAGE_MainEvent() {}
-[[gnu::weak]] void PAGE_MainExit() {}
-[[gnu::weak]] void PAGE_MainInit(int) {}
-[[gnu::weak]] void PAGE_MainLayoutEvent() {}
-[[gnu::weak]] void PAGE_MainLayoutExit() {}
-[[gnu::weak]] void PAGE_MainLayoutInit(int) {}
 [[gnu::weak]] void PAGE_RangeExit() {}
 [[gnu::weak]] void PAGE_RangeInit(int) {}
 [[gnu::weak]] void PAGE_ReorderInit(int) {}
@@ -70,3 +64,11 @@
 [[gnu::weak]] void PAGE_USBEvent() {}
 [[gnu::weak]] void PAGE_USBExit() {}
 [[gnu::weak]] void PAGE_USBInit(int) {}
+
+// The toggle icon table lives with the toggle icon page; until it lands a
+// toggle shows icon k of file k / 64 as a 32 x 31 window of that file.
+[[gnu::weak]] struct ImageMap TGLICO_GetImage(int idx) {
+    static const char *const files[4] = {"media/toggle0.bmp", "media/toggle1.bmp", "media/toggle2.bmp",
+                                         "media/toggle3.bmp"};
+    return {files[(idx >> 6) & 3], 32, 31, (u16)(32 * (idx & 0x3F)), 0};
+}

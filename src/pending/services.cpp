@@ -4,6 +4,5 @@
 #include "target.h"
 
 [[gnu::weak]] void PAGE_ShowTelemetryAlarm() {}
-[[gnu::weak]] void PAGE_ShowLowBattDialog() {}
 
 // Host layer.
