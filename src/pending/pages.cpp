@@ -42,33 +42,3 @@
 [[gnu::weak]] void PAGE_MixTemplateEvent() {}
 [[gnu::weak]] void PAGE_SetTimerExit() {}
 
-// Pages of the page framework still being built.
-[[gnu::weak]] void PAGE_ButtontestInit(int) {}
-[[gnu::weak]] void PAGE_ChantestEvent() {}
-[[gnu::weak]] void PAGE_ChantestExit() {}
-[[gnu::weak]] void PAGE_ChantestInit(int) {}
-[[gnu::weak]] void PAGE_DatalogEvent() {}
-[[gnu::weak]] void PAGE_DatalogInit(int) {}
-[[gnu::weak]] void PAGE_InputtestInit(int) {}
-[[gnu::weak]] void PAGE_LanguageInit(int) {}
-[[gnu::weak]] void PAGE_RangeExit() {}
-[[gnu::weak]] void PAGE_RangeInit(int) {}
-[[gnu::weak]] void PAGE_ReorderInit(int) {}
-[[gnu::weak]] void PAGE_ScannerEvent() {}
-[[gnu::weak]] void PAGE_ScannerExit() {}
-[[gnu::weak]] void PAGE_ScannerInit(int) {}
-[[gnu::weak]] void PAGE_ToggleEditExit() {}
-[[gnu::weak]] void PAGE_ToggleEditInit(int) {}
-[[gnu::weak]] void PAGE_TrimEditInit(int) {}
-[[gnu::weak]] void PAGE_TrimInit(int) {}
-[[gnu::weak]] void PAGE_USBEvent() {}
-[[gnu::weak]] void PAGE_USBExit() {}
-[[gnu::weak]] void PAGE_USBInit(int) {}
-
-// The toggle icon table lives with the toggle icon page; until it lands a
-// toggle shows icon k of file k / 64 as a 32 x 31 window of that file.
-[[gnu::weak]] struct ImageMap TGLICO_GetImage(int idx) {
-    static const char *const files[4] = {"media/toggle0.bmp", "media/toggle1.bmp", "media/toggle2.bmp",
-                                         "media/toggle3.bmp"};
-    return {files[(idx >> 6) & 3], 32, 31, (u16)(32 * (idx & 0x3F)), 0};
-}
