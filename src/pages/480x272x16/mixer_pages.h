@@ -47,6 +47,10 @@ void MIXPAGE_ChangeTemplate(int show_header);
 void MIXPAGE_RedrawGraphs();
 // The channel title into buf (at least 32 bytes).
 const char *MIXPAGE_ChannelTitle(char *buf, unsigned channel);
+// What the reorder lists return: the new order of the 22 channels (mixers,
+// limits and templates move with them), or of the edited channel's mixers.
+void MIXPAGE_ReorderChannels(u8 *list);
+void MIXPAGE_ReorderMixers(u8 *list);
 // Opens the template editor of a channel from the mixer list.
 void MIXPAGE_OpenTemplate(unsigned channel);
 

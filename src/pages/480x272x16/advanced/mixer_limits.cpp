@@ -88,6 +88,7 @@ const char *safety_cb(guiObject_t *obj, int dir, void *data) {
     (void)data;
     u8 changed = 0;
     limit()->safetysw = (u8)INPUT_SelectSource(limit()->safetysw, dir, &changed);
+    if (!MIXER_SRC(limit()->safetysw)) limit()->safetysw = 0;  // no switch cannot be inverted
     if (changed) update_safeval();
     return INPUT_SourceName(tempstring, limit()->safetysw);
 }

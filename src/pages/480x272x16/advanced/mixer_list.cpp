@@ -106,7 +106,7 @@ void rename_press_cb(guiObject_t *obj, const void *data) {
 // belongs to the same source and destination as the first and has a switch.
 void show_rate_switch(guiLabel_t *label, u16 x, u16 y, const struct Mixer *m, int count, int n) {
     if (n >= count || !m[n].sw || m[n].src != m[0].src || m[n].dest != m[0].dest) return;
-    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[DEFAULT_FONT], source_cb, nullptr,
+    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[NARROW_FONT], source_cb, nullptr,
                        (const void *)(intptr_t)m[n].sw);
 }
 
@@ -148,8 +148,10 @@ const char *reorder_text_cb(u8 entry) {
     return MIXPAGE_ChannelTitle(tempstring, entry - 1u);
 }
 
+}  // namespace
+
 // Entry j of the list holds the 1-based position that now moves to j.
-void reorder_return_cb(u8 *list) {
+void MIXPAGE_ReorderChannels(u8 *list) {
     if (!list) return;
     static struct Mixer mixers[NUM_MIXERS];
     struct Limit limits[NUM_OUT_CHANNELS];
@@ -182,11 +184,12 @@ void reorder_return_cb(u8 *list) {
     MIXER_SetMixers(nullptr, 0);
 }
 
+namespace {
 void reorder_press_cb(guiObject_t *obj, const void *data) {
     (void)obj;
     (void)data;
     PAGE_SaveCurrentPos();
-    PAGE_ShowReorderList(mixer_page.list, NUM_CHANNELS, 0, 0, reorder_text_cb, reorder_return_cb);
+    PAGE_ShowReorderList(mixer_page.list, NUM_CHANNELS, 0, 0, reorder_text_cb, MIXPAGE_ReorderChannels);
 }
 
 void chanmon_press_cb(guiObject_t *obj, const void *data) {

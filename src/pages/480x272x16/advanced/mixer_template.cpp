@@ -212,6 +212,7 @@ const char *source_cb(guiObject_t *obj, int dir, void *data) {
     if (dir) {
         u8 ch = 0;
         *src = (u8)INPUT_SelectSource(*src, dir, &ch);
+        if (!MIXER_SRC(*src)) *src = 0;  // no source cannot be inverted
         if (ch) changed();
     }
     return INPUT_SourceName(tempstring, *src);
@@ -306,8 +307,10 @@ const char *reorder_text_cb(u8 entry) {
     return tempstring;
 }
 
+}  // namespace
+
 // Entry j holds the 1-based number of the mixer now at j, 255 for a new one.
-void reorder_return_cb(u8 *list) {
+void MIXPAGE_ReorderMixers(u8 *list) {
     if (!list) return;
     struct Mixer old[MIXPAGE_NUM_MIXERS];
     memcpy(old, mp->mixer, sizeof(old));
@@ -331,12 +334,14 @@ void reorder_return_cb(u8 *list) {
     mp->cur_mixer = &mp->mixer[new_cur >= 0 ? new_cur : mp->num_complex_mixers - 1];
 }
 
+namespace {
+
 void page_press_cb(guiObject_t *obj, void *data) {
     (void)obj;
     (void)data;
     mp->return_to_editor = 1;
     PAGE_ShowReorderList(mp->list, mp->num_complex_mixers, (u8)mixer_index(mp->cur_mixer), MIXPAGE_NUM_MIXERS,
-                         reorder_text_cb, reorder_return_cb);
+                         reorder_text_cb, MIXPAGE_ReorderMixers);
 }
 
 const char *link_str_cb(guiObject_t *obj, const void *data) {
