@@ -6,7 +6,6 @@
 [[gnu::weak]] void PAGE_SetTimerInit(int) {}
 [[gnu::weak]] void PAGE_RTCInit(int) {}
 [[gnu::weak]] void PAGE_TouchInit(int) {}
-[[gnu::weak]] void PAGE_ModelInit(int) {}
 [[gnu::weak]] void PAGE_MixerInit(int) {}
 [[gnu::weak]] void PAGE_ReverseInit(int) {}
 [[gnu::weak]] void PAGE_DrExpInit(int) {}
@@ -26,14 +25,9 @@
 [[gnu::weak]] void PAGE_EditLimitsInit(int) {}
 [[gnu::weak]] void PAGE_MixTemplateInit(int) {}
 [[gnu::weak]] void PAGE_EditCurvesInit(int) {}
-[[gnu::weak]] void PAGE_LoadSaveInit(int) {}
 [[gnu::weak]] void PAGE_CalibInit(int) {}
-[[gnu::weak]] void PAGE_ModelProtoInit(int) {}
-[[gnu::weak]] void PAGE_ModelConfigInit(int) {}
-[[gnu::weak]] void PAGE_TrainConfigInit(int) {}
 [[gnu::weak]] void PAGE_RTCEvent() {}
 [[gnu::weak]] void PAGE_TouchEvent() {}
-[[gnu::weak]] void PAGE_ModelEvent() {}
 [[gnu::weak]] void PAGE_DrExpCurvesEvent() {}
 [[gnu::weak]] void PAGE_CurvesEvent() {}
 [[gnu::weak]] void PAGE_TimerEvent() {}
@@ -43,6 +37,7 @@
 [[gnu::weak]] void PAGE_SetTimerExit() {}
 
 // Pages of the page framework still being built.
+[[gnu::weak]] void PAGE_ShowInvalidStandardMixerDialog(guiObject_t *) {}
 [[gnu::weak]] void PAGE_ButtontestInit(int) {}
 [[gnu::weak]] void PAGE_ChantestEvent() {}
 [[gnu::weak]] void PAGE_ChantestExit() {}
