@@ -382,13 +382,11 @@ TEST_F(ModelPages, TemplateRowActsWhenPressed) {
     Middle(60);  // Template..
     ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
     ASSERT_EQ(LOADSAVE_Count(), 4);
-    int heli = -1;
-    for (int r = 0; r < 4; r++) {
-        std::string text = Row(r);
-        EXPECT_EQ(text.rfind(std::to_string(r + 1) + ": ", 0), 0u) << text;
-        if (text.find("Heli Standard") != std::string::npos) heli = r;
-    }
-    ASSERT_GE(heli, 0);
+    // Sorted by file name, whatever order the directory gives.
+    const char *rows[] = {"1: Delta wing", "2: Heli Standard", "3: Multirotor", "4: Plane"};
+    for (int r = 0; r < 4; r++) EXPECT_EQ(Row(r), rows[r]);
+    EXPECT_EQ(LOADSAVE_Selected(), 0);
+    const int heli = 1;
     Tap(100, 40 + 24 * heli + 12);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
@@ -401,10 +399,10 @@ TEST_F(ModelPages, IconListPicksAFileOrTheDefault) {
     EXPECT_EQ(LOADSAVE_Count(), 4);
     EXPECT_EQ(Row(0), "Default");
     EXPECT_EQ(LOADSAVE_Selected(), 0);
-    int heli = -1;
-    for (int r = 1; r < 4; r++)
-        if (Row(r) == "heli.bmp") heli = r;
-    ASSERT_GE(heli, 1);
+    EXPECT_EQ(Row(1), "heli.bmp");
+    EXPECT_EQ(Row(2), "multi.bmp");
+    EXPECT_EQ(Row(3), "plane.bmp");
+    const int heli = 1;
     for (int i = 0; i < heli; i++) Key(BUT_DOWN);
     EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/heli.bmp");
     Key(BUT_ENTER);

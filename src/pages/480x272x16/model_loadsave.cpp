@@ -61,14 +61,20 @@ u8 has_extension(const char *name, const char *ext) {
     return n > e && strcasecmp(name + n - e, ext) == 0;
 }
 
-// Directory entries with the extension, in directory order, from st.files[first].
+// Directory entries with the extension, from st.files[first], sorted by name:
+// the order a directory returns depends on the file system, the list must not.
 int list_dir(const char *dir, const char *ext, int first) {
     int n = first;
     char name[FILE_NAME_LEN];
     if (!FS_OpenDir(dir)) return 0;
     while (n < MAX_ROWS && FS_ReadDir(name)) {
         if (!has_extension(name, ext)) continue;
-        strlcpy(st.files[n], name, FILE_NAME_LEN);
+        int at = n;
+        while (at > first && strcasecmp(st.files[at - 1], name) > 0) {
+            memcpy(st.files[at], st.files[at - 1], FILE_NAME_LEN);
+            at--;
+        }
+        strlcpy(st.files[at], name, FILE_NAME_LEN);
         n++;
     }
     FS_CloseDir();
