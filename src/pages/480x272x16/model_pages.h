@@ -5,15 +5,7 @@
 
 #include "common.h"
 #include "gui/gui.h"
-
-// Modes of the list page, passed as the page argument of PAGEID_LOADSAVE.
-enum LoadSaveType {
-    LOAD_MODEL = 0,
-    SAVE_MODEL = 1,
-    LOAD_TEMPLATE = 2,
-    LOAD_ICON = 3,
-    LOAD_LAYOUT = 4,
-};
+#include "pages/480x272x16/pages.h"
 
 // The model name as the name button shows it: cut at the end and ended in
 // ".." until it fits `width` less 2 pixels in the current font.

@@ -194,6 +194,8 @@ void PAGE_MixTemplateInit(int page);
 void PAGE_MixTemplateEvent();
 void PAGE_EditCurvesInit(int page);
 void PAGE_LoadSaveInit(int page);
+// What the load/save page lists, given as its page number.
+enum loadSaveType { LOAD_MODEL = 0, SAVE_MODEL = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
 void PAGE_CalibInit(int page);
 void PAGE_ModelProtoInit(int page);
 void PAGE_ModelConfigInit(int page);
