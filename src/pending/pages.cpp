@@ -3,18 +3,4 @@
 // Until then such a page shows an empty screen that Exit leaves.
 #include "pages/480x272x16/pages.h"
 
-[[gnu::weak]] void PAGE_SetTimerInit(int) {}
-[[gnu::weak]] void PAGE_RTCInit(int) {}
-[[gnu::weak]] void PAGE_TouchInit(int) {}
-[[gnu::weak]] void PAGE_TimerInit(int) {}
-[[gnu::weak]] void PAGE_TelemconfigInit(int) {}
-[[gnu::weak]] void PAGE_TxConfigureInit(int) {}
-[[gnu::weak]] void PAGE_TelemtestInit(int) {}
-[[gnu::weak]] void PAGE_CalibInit(int) {}
-[[gnu::weak]] void PAGE_RTCEvent() {}
-[[gnu::weak]] void PAGE_TouchEvent() {}
-[[gnu::weak]] void PAGE_TimerEvent() {}
-[[gnu::weak]] void PAGE_TelemconfigEvent() {}
-[[gnu::weak]] void PAGE_TelemtestEvent() {}
-[[gnu::weak]] void PAGE_SetTimerExit() {}
 

@@ -3,6 +3,5 @@
 #include "common.h"
 #include "target.h"
 
-[[gnu::weak]] void PAGE_ShowTelemetryAlarm() {}
 
 // Host layer.
