@@ -3,7 +3,5 @@
 #include "common.h"
 #include "target.h"
 
-[[gnu::weak]] void PAGE_ShowLowBattDialog() {}
-[[gnu::weak]] void PAGE_Test() {}
 
 // Host layer.
