@@ -197,6 +197,7 @@ TEST_F(GuiLook, IconsAndPicturesWithTransparency) {
     EXPECT_TRUE(GUI_IsSelectable(&model.header));
     EXPECT_FALSE(GUI_IsSelectable(&power.header));
     GUI_SetSelected(&model.header);
+    image_taps = 0;
     show();
     touch_down(icons[1].header.box.x + 4, icons[1].header.box.y + 4);  // held: the pressed look
     show();
