@@ -359,6 +359,14 @@ TEST_F(GuiLook, ListScrolledToTheEnd) {
     EXPECT_EQ(((guiTextSelect_t *)sel)->cb_data, &rows.values[19]);
     EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 20 - GUI_ScrollableVisibleRows(&sc));
     EXPECT_TRUE(golden::matches("gui_list_end"));
+    // The bar's up arrow held shows pressed; its release scrolls one row back.
+    const guiBox &bar = sc.scrollbar.header.box;
+    EXPECT_EQ(touch_down(bar.x + 8, bar.y + 8), 1);
+    show();
+    EXPECT_TRUE(golden::matches("gui_list_arrow_held"));
+    touch_up();
+    show();
+    EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 19 - GUI_ScrollableVisibleRows(&sc));
 }
 
 s32 bar_value(void *data) {
