@@ -3,11 +3,7 @@
 // time.
 #include "target.h"
 
-// Configuration files
-// Graphics
-// Services
-// Mixer and inputs
-// Radio
+// Radio: the chip driver reports the reduced-power module once it exists.
 [[gnu::weak]] int CYRF_MaxPower() {
     return TXPOWER_100mW;
 }
