@@ -61,8 +61,11 @@ const char *row_text_cb(guiObject_t *obj, const void *data) {
 int row_cb(int absrow, int relrow, int y, void *data) {
     (void)data;
     if (relrow >= SHOWN_ROWS) return 0;
-    GUI_CreateLabelBox(&gui_objs.u.debuglog.line[relrow], 5, (u16)y, 459, 16, &Display.font[DEFAULT_FONT],
-                       row_text_cb, nullptr, (const void *)(intptr_t)absrow);
+    // Log lines read from the left, like the console they come from.
+    struct LabelDesc desc = Display.font[DEFAULT_FONT];
+    desc.style = LABEL_LEFT;
+    GUI_CreateLabelBox(&gui_objs.u.debuglog.line[relrow], 5, (u16)y, 459, 16, &desc, row_text_cb, nullptr,
+                       (const void *)(intptr_t)absrow);
     return 0;
 }
 }  // namespace
