@@ -73,6 +73,7 @@ TEST_F(PagePictures, TrimsTogglesAndReorder) {
 }
 
 TEST_F(PagePictures, UtilityPages) {
+    DEBUGLOG_Reset();
     tfp_printf("First line\nSecond line\n");
     show(PAGEID_DEBUGLOG);
     shoot("pages_debuglog");
