@@ -64,7 +64,10 @@ int row_cb(int absrow, int relrow, int y, void *data) {
     // Log lines read from the left, like the console they come from.
     struct LabelDesc desc = Display.font[DEFAULT_FONT];
     desc.style = LABEL_LEFT;
-    GUI_CreateLabelBox(&gui_objs.u.debuglog.line[relrow], 5, (u16)y, 459, 16, &desc, row_text_cb, nullptr,
+    // The last row would reach past the bottom of the screen; drawing there
+    // prints a warning, which would land in this very log and redraw it for ever.
+    u16 h = (u16)(y + 16 > LCD_HEIGHT ? LCD_HEIGHT - y : 16);
+    GUI_CreateLabelBox(&gui_objs.u.debuglog.line[relrow], 5, (u16)y, 459, h, &desc, row_text_cb, nullptr,
                        (const void *)(intptr_t)absrow);
     return 0;
 }
