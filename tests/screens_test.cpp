@@ -1,0 +1,117 @@
+// Screen tests: every automation script under tests/scripts/ boots a fresh
+// copy of the shipped data directory in the headless emulator. Each
+// screenshot it takes must match tests/scripts/golden/ pixel for pixel
+// (TARVIX_UPDATE_GOLDEN=1 rewrites the goldens, to be reviewed as pictures),
+// and the lines of NAME.expect, when present, must appear in its output in
+// that order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/golden.h"
+#include "support/png_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path scripts_dir = fs::path(TARVIX_SOURCE_DIR) / "tests" / "scripts";
+
+std::vector<std::string> script_names() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(scripts_dir, ec))
+        if (e.path().extension() == ".script") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string slurp(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The screenshots a script asks for, in the order it takes them.
+std::vector<std::string> screenshots_of(const std::string &script) {
+    std::vector<std::string> shots;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string cmd, file;
+        if (words >> cmd >> file && cmd == "screenshot") shots.push_back(file);
+    }
+    return shots;
+}
+
+::testing::AssertionResult same_picture(const fs::path &got, const fs::path &want) {
+    pngio::Image a, b;
+    if (!pngio::read(got.string(), &a)) return ::testing::AssertionFailure() << "no screenshot " << got;
+    if (golden::updating()) {
+        fs::create_directories(want.parent_path());
+        fs::copy_file(got, want, fs::copy_options::overwrite_existing);
+        return ::testing::AssertionSuccess();
+    }
+    if (!pngio::read(want.string(), &b))
+        return ::testing::AssertionFailure() << "no golden " << want << " (run with TARVIX_UPDATE_GOLDEN=1)";
+    if (a.w != b.w || a.h != b.h) return ::testing::AssertionFailure() << want.filename() << ": size differs";
+    size_t diffs = 0, first = 0;
+    for (size_t i = 0; i < a.rgb.size(); i++)
+        if (a.rgb[i] != b.rgb[i] && !diffs++) first = i / 3;
+    if (!diffs) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << want.filename() << ": " << diffs << " channel values differ, first at (" << first % (size_t)a.w
+           << ", " << first / (size_t)a.w << ")";
+}
+
+class Screens : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Screens, ScriptMatchesItsGoldensAndExpectations) {
+    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+    const std::string name = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("tarvix-screens-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir / "data",
+             fs::copy_options::recursive);
+
+    const std::string script = slurp(scripts_dir / (name + ".script"));
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && '" TARVIX_EMU "' --headless --mute --data data --script '" +
+                            (scripts_dir / (name + ".script")).string() + "' >out.txt 2>err.txt";
+    const int st = system(cmd.c_str());
+    const std::string out = slurp(dir / "out.txt");
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st << "\n"
+                                                       << slurp(dir / "err.txt") << out;
+
+    for (const std::string &shot : screenshots_of(script))
+        EXPECT_TRUE(same_picture(dir / shot, scripts_dir / "golden" / fs::path(shot).filename()));
+
+    std::ifstream expect(scripts_dir / (name + ".expect"));
+    size_t at = 0;
+    for (std::string line; std::getline(expect, line);) {
+        if (line.empty()) continue;
+        const size_t found = out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing (in order): " << line << "\n--- output:\n" << out;
+        if (found == std::string::npos) break;
+        at = found + line.size();
+    }
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Screens, ::testing::ValuesIn(script_names()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             std::string n = info.param;
+                             for (char &c : n)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return n;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Screens);
+}  // namespace
