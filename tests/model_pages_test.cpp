@@ -287,6 +287,49 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     EXPECT_EQ(TextAt(216, 164), "None");
 }
 
+TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
+    Right(208, 1);  // 30mW to 100mW
+    ASSERT_EQ(Model.tx_power, TXPOWER_100mW);
+    Left(164);  // no protocol: no amplifier
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    EXPECT_EQ(TextAt(216, 208), "Default");
+    Right(208);
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    Right(164);  // DEVO again: the power chosen before
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_EQ(TextAt(216, 208), "100mW");
+}
+
+TEST_F(ModelPages, BindButtonBindsOrRestartsByProtocol) {
+    memset(Model.safety, 0, sizeof(Model.safety));  // no throttle check holding the start
+    PROTOCOL_DeInit();
+    Tap(316 + 32, 236);  // Re-Init: DEVO binds by itself without a fixed ID
+    EXPECT_TRUE(proto_state & PROTOSTATE_STARTED);
+    Model.fixed_id = 4321;
+    EXPECT_EQ(TextAt(316, 228), "Bind");
+    EXPECT_EQ(TextAt(216, 228), "4321");
+    Tap(316 + 32, 236);
+    EXPECT_TRUE(proto_state & PROTOSTATE_BINDING);
+}
+
+TEST_F(ModelPages, StandardMixerNeedsAModelThatQualifies) {
+    Left(120);  // the trainer as a helicopter: its mixers are no helicopter set-up
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    // The shipped helicopter, put on the advanced mixer, may go back.
+    CONFIG_ReadModel(2);
+    Model.mixer_mode = MIXER_ADVANCED;
+    PAGE_ChangeByID(PAGEID_MODEL, 0);
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_EQ(TextAt(216, 80), "Standard");
+    // The header follows the mode on the next page event (the reset
+    // question of the standard mixer takes it away).
+    PAGE_RemoveHeader();
+    PAGE_ModelEvent();
+    EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+}
+
 TEST_F(ModelPages, ChannelCountStopsAtTheProtocolMaximum) {
     Right(184, 20);
     EXPECT_EQ(Model.num_channels, PROTOCOL_NumChannels());
