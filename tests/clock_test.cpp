@@ -128,23 +128,32 @@ TEST_F(VirtualClock, StoppedTimerDoesNotRun) {
 }
 
 TEST_F(VirtualClock, StallIsCaughtUpOnePerTick) {
-    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
-    EMU_ClockAdvance(5);  // first run at 1005
-    priority_ready = 0;
-    // The main thread was stopped for 50 ms: ten runs are owed.
-    EMU_ClockSetMs(CLOCK_getms() + 50);
-    int runs = 0;
-    for (int i = 0; i < 10; i++) {
-        EMU_ClockAdvance(1);
-        if (priority_ready & 1) runs++;
+    // Also with the stall across the 32-bit wrap of the millisecond count.
+    for (u32 start : {1000u, 0xFFFFFFFFu - 20}) {
+        SCOPED_TRACE(start);
+        EMU_ClockReset();
+        EMU_ClockSetMs(start);
+        CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
+        EMU_ClockAdvance(5);  // first run at start + 5
         priority_ready = 0;
+        // The main thread was stopped for 50 ms: ten runs are owed.
+        EMU_ClockSetMs(CLOCK_getms() + 50);
+        int runs = 0;
+        for (int i = 0; i < 10; i++) {
+            EMU_ClockAdvance(1);
+            if (priority_ready & 1) runs++;
+            priority_ready = 0;
+        }
+        EXPECT_EQ(runs, 10) << "one missed run per tick";
+        // Over the next 90 ms no owed run is lost and none is added: due times
+        // start + 60 to start + 155 give exactly 20 more runs, and then the
+        // slot is on time.
+        int medium, low;
+        count_bits(90, &medium, &low);
+        EXPECT_EQ(medium, 20);
+        count_bits(100, &medium, &low);
+        EXPECT_EQ(medium, 20) << "back to one run every 5 ms";
     }
-    EXPECT_EQ(runs, 10) << "one missed run per tick";
-    // Over the next 90 ms no owed run is lost and none is added: due times
-    // 1060 to 1155 give exactly 20 more runs, and then the slot is on time.
-    int medium, low;
-    count_bits(90, &medium, &low);
-    EXPECT_EQ(medium, 20);
 }
 
 TEST_F(VirtualClock, WrapOfMillisecondCountDoesNotStall) {

@@ -416,3 +416,26 @@ TEST_F(GuiCore, LabelWithPressCallbackIsTouchableAndSelectable) {
     EXPECT_EQ(GUI_GetSelected(), pa);
 }
 }  // namespace
+
+namespace {
+// A page that builds a widget again into the storage it already uses must not
+// turn the list into a ring: every walk (drawing, touch, navigation) ends.
+TEST_F(GuiCore, CreatingAnAlreadyListedObjectAgainKeepsTheListFinite) {
+    guiRect_t r[3];
+    int tags[3] = {};
+    for (int i = 0; i < 3; i++) rect(&r[i], (u16)(i * 30), 0, &tags[i]);
+    for (int again : {2, 1, 0}) {
+        SCOPED_TRACE(again);
+        rect(&r[again], (u16)(again * 30), 40, &tags[again]);
+        int length = 0, seen = 0;
+        for (guiObject_t *o = GUI_ListHead(); o && length < 10; o = o->next, length++)
+            seen += o == &r[again].header;
+        EXPECT_LT(length, 10);
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(GUI_ListHead(), &r[0].header);
+        GUI_RefreshScreen();
+        EXPECT_EQ(pixel(again * 30 + 5, 45), 0x1234);  // drawn at its new place
+    }
+    EXPECT_EQ(GUI_GetNextSelectable(nullptr), nullptr);
+}
+}  // namespace

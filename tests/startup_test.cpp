@@ -6,12 +6,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "target.h"
 #include "target/zadu12/backend.h"
+#include "screen/480x272x16/lcd.h"
+#include "support/png_io.h"
+#include "battery.h"
+#include "config/tx.h"
+#include "inputs.h"
 
 namespace fs = std::filesystem;
 
@@ -93,29 +99,142 @@ void report_exit_time() {
     fprintf(stderr, "exit at %u\n", (unsigned)CLOCK_getms());
 }
 
-// Shutdown saves what changed: the pass runs in a scratch directory, away
-// from the checkout.
-void power_key_pass(int music_shutdown, const fs::path &scratch) {
+void no_action() {}
+const BatteryCriticalActions quiet_battery = {no_action, no_action, no_action, no_action};
+
+// One event-loop pass with the power key down, in a scratch directory so
+// that what shutdown saves lands there. The settings are first brought in
+// step with their file and then changed, so a save is due.
+void power_key_pass(int music_shutdown, int battery_critical, const fs::path &scratch) {
     if (chdir(scratch.c_str()) != 0) exit(3);
     BACKEND_Use(&ticking);
     EMU_ClockSetVirtual(1);
     EMU_ClockReset();
     EMU_ClockSetMs(1000);
+    CONSOLE_SetQuiet(1);
     Transmitter.music_shutdown = (u8)music_shutdown;
+    Transmitter.batt_alarm = 0;
+    Transmitter.batt_critical = battery_critical ? 6000 : 0;  // the battery reads 5000 mV
+    CONFIG_SaveTxIfNeeded();
+    if (unlink("tx.ini") != 0) exit(4);
+    Transmitter.contrast = (u8)(Transmitter.contrast + 1);
+    BATTERY_SetCriticalActions(&quiet_battery);
+    BATTERY_Init();
+    BATTERY_Check();  // a critical battery has already saved and blocked writes
     gui.powerdown = 1;
     atexit(report_exit_time);
     EventLoop();
 }
 }  // namespace
 
-TEST(PowerKey, ShutdownTuneWaitOnlyWhenEnabled) {
+TEST(PowerKey, SavesThenWaitsForTheShutdownTuneOnlyWhenEnabled) {
     // A plain fork, so the child works in the directory made here.
     GTEST_FLAG_SET(death_test_style, "fast");
     fs::path scratch = fs::temp_directory_path() / ("tarvix-power-" + std::to_string(getpid()));
-    fs::create_directories(scratch / "models");
-    EXPECT_EXIT(power_key_pass(0, scratch), ::testing::ExitedWithCode(0), "exit at 1000\n") << "at once";
-    EXPECT_EXIT(power_key_pass(1, scratch), ::testing::ExitedWithCode(0), "exit at 1700\n") << "700 ms tune";
+    struct Case {
+        int music_shutdown, battery_critical;
+        const char *exit_line;
+        bool saved;
+    };
+    const Case cases[] = {
+        {0, 0, "exit at 1000\n", true},  // at once, after saving
+        {1, 0, "exit at 1700\n", true},  // 700 ms for the tune
+        {0, 1, "exit at 1000\n", false},
+        {1, 1, "exit at 1700\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "music " << c.music_shutdown << " critical " << c.battery_critical);
+        fs::remove_all(scratch);
+        fs::create_directories(scratch / "models");
+        EXPECT_EXIT(power_key_pass(c.music_shutdown, c.battery_critical, scratch),
+                    ::testing::ExitedWithCode(0), c.exit_line);
+        EXPECT_EQ(fs::exists(scratch / "tx.ini"), c.saved);
+    }
     fs::remove_all(scratch);
+}
+
+// ---------------------------------------------------------------- diagnostics
+namespace {
+// A host whose busy-wait steps play a fixed list of control changes, the
+// last of which is the power key.
+void (*const *steps)();
+int step;
+void next_step() {
+    if (steps[step]) steps[step++]();
+}
+const Backend stepping = {nothing, nothing,  nothing,  nothing, next_step,
+                          nothing, no_sound, no_sound, nothing, nothing};
+
+void print_console_at_exit() {
+    fputs(CONSOLE_Captured(), stderr);
+}
+
+[[noreturn]] void run_diagnostic(void (*diagnostic)(), void (*const *list)()) {
+    BACKEND_Use(&stepping);
+    steps = list;
+    step = 0;
+    memset(&gui, 0, sizeof(gui));
+    CONSOLE_SetQuiet(1);
+    CONSOLE_CaptureBegin();
+    atexit(print_console_at_exit);
+    diagnostic();
+    exit(5);  // the diagnostics end only through the power key
+}
+
+std::string name_of(unsigned input) {
+    char name[32];
+    return INPUT_SourceName(name, input);
+}
+}  // namespace
+
+TEST(Diagnostics, BannerNamesTheHardware) {
+    u32 saved_txid = Transmitter.txid;
+    Transmitter.txid = 0x12345678;  // identity data from the serial number
+    u8 mfg[6];
+    MCU_SerialNumber(mfg, 6);
+    CONSOLE_CaptureBegin();
+    Banner();
+    std::string out = CONSOLE_Captured();
+    CONSOLE_CaptureEnd();
+    Transmitter.txid = saved_txid;
+    char mfg_line[64];
+    snprintf(mfg_line, sizeof(mfg_line), "CYRF Mfg Data : '%02X %02X %02X %02X %02X %02X'\n", mfg[0], mfg[1],
+             mfg[2], mfg[3], mfg[4], mfg[5]);
+    std::string power = CYRF_MaxPower() == TXPOWER_10mW ? "10mW" : "100mW";
+    EXPECT_EQ(out, std::string("\nTarvix\nBootLoader    : 'ZODE-12-Did'\nPower         : '") + power +
+                       "'\nSPI Flash     : '12345678'\n" + mfg_line);
+}
+
+TEST(Diagnostics, SwitchesPrintWhatChangedUntilThePowerKey) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    static void (*const list[])() = {
+        [] {},                     // a pass without changes prints nothing
+        [] { gui.rud_dr = 1; },    // RUD DR to position 1: two inputs change
+        [] { gui.throttle = 3; },  // a stick is not a switch
+        [] { gui.gear = 1; },
+        [] { gui.powerdown = 1; },
+        nullptr,
+    };
+    std::string expected = name_of(11) + "=-10000  " + name_of(12) + "=10000  \n" + name_of(20) +
+                           "=-10000  " + name_of(21) + "=10000  \n";
+    EXPECT_EXIT(run_diagnostic(debug_switches, list), ::testing::ExitedWithCode(0), "^" + expected + "$");
+}
+
+TEST(Diagnostics, ButtonsPrintDownAndUpUntilThePowerKey) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    static void (*const list[])() = {
+        [] { gui.buttons = 1; },  // button 1 down
+        [] {},
+        [] { gui.buttons = 1u << 17 | 1u << 16; },  // 1 up, Enter and Exit down
+        [] { gui.buttons = 0; },
+        [] { gui.powerdown = 1; },
+        nullptr,
+    };
+    std::string b1 = INPUT_ButtonName(1), b17 = INPUT_ButtonName(17), b18 = INPUT_ButtonName(18);
+    std::string expected = b1 + "\\(Down\\)  \n" + b1 + "\\(Up\\)  " + b17 + "\\(Down\\)  " + b18 +
+                           "\\(Down\\)  \n" + b17 + "\\(Up\\)  " + b18 + "\\(Up\\)  \n";
+    EXPECT_EXIT(run_diagnostic(debug_buttons, list), ::testing::ExitedWithCode(0), "^" + expected + "$");
 }
 
 // ---------------------------------------------------------------- whole runs
@@ -172,25 +291,64 @@ TEST_F(Emu, StartsAndRunsTheScriptThenEndsWithoutSaving) {
     EXPECT_TRUE(fs::is_empty(dir / "data")) << "a run that ends with its script writes nothing";
 }
 
+// The USB screen: the logo centred on black and nothing else.
+void expect_usb_screen(const fs::path &shot) {
+    pngio::Image img;
+    ASSERT_TRUE(pngio::read(shot.string(), &img)) << shot;
+    memset(&gui, 0, sizeof(gui));
+    LCD_DrawUSBLogo(LCD_WIDTH, LCD_HEIGHT);
+    ASSERT_EQ(img.rgb.size(), sizeof(gui.image));
+    EXPECT_EQ(memcmp(img.rgb.data(), gui.image, sizeof(gui.image)), 0);
+    int lit = 0;
+    for (u8 v : img.rgb) lit += v != 0;
+    EXPECT_GT(lit, 1000) << "a logo is drawn";
+    memset(&gui, 0, sizeof(gui));
+}
+
 TEST_F(Emu, MissingDataDirectoryGivesUsbModeUntilThePowerKey) {
-    EmuResult r = run("wait 2000\npower\nwait 100\nprint channels\n", "", (dir / "nothere").string());
+    EmuResult r = run("wait 2000\nscreenshot usb.png\npower\nwait 100\nprint channels\n", "",
+                      (dir / "nothere").string());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Changing directory to: '"), std::string::npos);
     EXPECT_EQ(r.out.find("Contrast: "), std::string::npos) << "start-up stopped at the USB screen";
     EXPECT_EQ(r.out.find("channels:"), std::string::npos) << "the power key ended the process";
+    expect_usb_screen(dir / "usb.png");
 }
 
 TEST_F(Emu, HeldEnterGivesUsbModeAndWritesNothing) {
     std::ofstream(dir / "data" / "tx.ini") << "[general]\n";
     auto before = fs::last_write_time(dir / "data" / "tx.ini");
-    EmuResult r = run("keydown enter\nwait 1000\npower\nwait 100\nprint channels\n");
+    EmuResult r = run("keydown enter\nwait 1000\nscreenshot usb.png\npower\nwait 100\nprint channels\n");
     EXPECT_EQ(r.status, 0) << r.err;
+    expect_usb_screen(dir / "usb.png");
     EXPECT_EQ(r.out.find("Changing directory to"), std::string::npos) << "the data directory is not entered";
     EXPECT_EQ(r.out.find("channels:"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(dir / "data" / "tx.ini"), before);
     int files = 0;
     for (auto &e : fs::directory_iterator(dir / "data")) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(Emu, ProtocolStartsAfterTheFirstSlowTickWithChannelsComputed) {
+    // The shipped data: model 1 flies DEVO on the CYRF6936, which is traced.
+    fs::remove_all(dir / "data");
+    fs::copy(TARVIX_SOURCE_DIR "/filesystem/zadu12", dir / "data", fs::copy_options::recursive);
+    EmuResult r = run("wait 300\nprint channels\n", "--trace-radio trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream trace(dir / "trace.txt");
+    unsigned first_ms = 0;
+    std::string module;
+    ASSERT_TRUE(trace >> first_ms >> module) << "the protocol talks to its chip";
+    EXPECT_EQ(module, "CYRF6936");
+    // Virtual time starts at 0 and start-up takes none of it: the slots are
+    // armed at 0, so the slow tick comes at 100.
+    EXPECT_GE(first_ms, 100u) << "no chip traffic before the first 100 ms tick";
+    EXPECT_LT(first_ms, 200u);
+    // The throttle channel of a mode-2 transmitter with its stick at the
+    // bottom: the mixer ran before the protocol started.
+    size_t at = r.out.find("channels: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.compare(at, 22, "channels: 0 0 0 0 0 0 "), 0) << r.out.substr(at, 80);
 }
 
 TEST_F(Emu, KeysMoveInputsAsTheKeyMapSays) {

@@ -347,6 +347,11 @@ void GUI_DrawObjects() {
 }
 
 void GUI_DrawBackground(u16 x, u16 y, u16 w, u16 h) {
+    // A widget hanging over the screen edge restores the part that is on
+    // screen; the picture has nothing beyond it and would refuse the window.
+    if (x >= LCD_WIDTH || y >= LCD_HEIGHT) return;
+    if (x + w > LCD_WIDTH) w = (u16)(LCD_WIDTH - x);
+    if (y + h > LCD_HEIGHT) h = (u16)(LCD_HEIGHT - y);
     if (w == 0 || h == 0) return;
     if (FullRedraw) {
         // The whole screen is being repainted: serve only the full-screen request.

@@ -3,21 +3,7 @@
 // time.
 #include "target.h"
 
-// Configuration files
-// Graphics
-// Services
-// GUI and pages
-[[gnu::weak]] void PAGE_Init() {}
-[[gnu::weak]] void PAGE_Event() {}
-[[gnu::weak]] void PAGE_Test() {}
-[[gnu::weak]] int PAGE_GetID() {
-    return 0;
-}
-[[gnu::weak]] const char *PAGE_GetName(int) {
-    return "";
-}
-// Mixer and inputs
-// Radio
+// Radio: the chip driver reports the reduced-power module once it exists.
 [[gnu::weak]] int CYRF_MaxPower() {
     return TXPOWER_100mW;
 }

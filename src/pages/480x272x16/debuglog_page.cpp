@@ -119,5 +119,6 @@ void PAGE_DebuglogEvent() {
     changed = 0;
     find_line_ends();
     for (int i = 0; i < SHOWN_ROWS; i++)
-        if (OBJ_IS_USED(&gui_objs.u.debuglog.line[i].header)) _GUI_Redraw(&gui_objs.u.debuglog.line[i].header);
+        if (OBJ_IS_USED(&gui_objs.u.debuglog.line[i].header))
+            _GUI_Redraw(&gui_objs.u.debuglog.line[i].header);
 }

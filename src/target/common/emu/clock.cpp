@@ -2,16 +2,25 @@
 // seconds counter of the real-time clock.
 //
 // The 1 ms tick stands in for a timer interrupt: a POSIX timer delivers a
-// signal to the main thread only, and the signal handler runs the tick work
-// there. The tick therefore never overlaps firmware code on the main thread
-// (it interrupts it, like an interrupt would), and it cannot deadlock as long
-// as the tick work takes no lock: mixer, protocol callbacks, console writes
-// (write(2)) and tone set-up are lock-free and allocation-free. The main thread
-// blocks the signal only around the few updates the tick must never see half
-// done (slot and protocol-timer arming) and at shutdown.
+// signal to the main thread only (SIGEV_THREAD_ID), and the signal handler
+// runs the tick work there.
+// - No overlap: tick work and the rest of the firmware run on the same
+//   thread, so the tick can only interrupt firmware code, never run beside
+//   it. No other thread ever runs firmware code that the tick touches (the
+//   sound thread only renders the tone table).
+// - No deadlock: nothing in tick context waits for anything. The tick work
+//   (mixer, protocol callbacks and what they call: console writes with
+//   write(2), the debug ring, tone-table set-up, tune requests handed over
+//   through an atomic) takes no lock and allocates nothing, so whatever the
+//   interrupted code holds (a stdio, heap or toolkit lock), the handler never
+//   needs it. The main thread in turn never waits for the tick: it only
+//   blocks the signal for a few instructions around the schedule updates the
+//   tick must never see half done, and for good at shutdown; a tick that
+//   comes meanwhile stays pending and runs when the signal is unblocked.
+// In the headless back-end the same handler runs from EMU_ClockAdvance, at
+// the points where the firmware lets time pass.
 #include <signal.h>
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,17 +45,18 @@ volatile sig_atomic_t in_tick;
 int tick_running;
 timer_t host_timer;
 
+// Time of day; clock_gettime is safe in the signal handler.
 u32 host_ms() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (u32)((u64)tv.tv_sec * 1000 + (u64)tv.tv_usec / 1000);
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (u32)((u64)ts.tv_sec * 1000 + (u64)ts.tv_nsec / 1000000);
 }
 
 u32 host_seconds() {
     if (virtual_clock) return 1325376000u + virtual_ms / 1000;
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (u32)tv.tv_sec;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (u32)ts.tv_sec;
 }
 
 // A due time is reached when now - due, read as signed, is not negative; this
@@ -125,8 +135,6 @@ int start_host_timer() {
 void CLOCK_Init() {
     timer_callback = nullptr;
     if (virtual_clock || tick_running) return;
-    // Threads created later (sound) inherit the mask; only the main thread
-    // may run the tick, so they must not take the signal.
     if (!start_host_timer()) {
         tfp_printf("Couldn't start timer\n");
         exit(1);

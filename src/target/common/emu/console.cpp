@@ -7,7 +7,7 @@
 
 namespace {
 char capture_buf[1 << 16];
-size_t capture_len;
+volatile size_t capture_len;
 int capturing;
 int quiet;
 }  // namespace
@@ -15,11 +15,14 @@ int quiet;
 void printstr(const char *text, int len) {
     if (len <= 0) return;
     if (capturing) {
-        size_t room = sizeof(capture_buf) - 1 - capture_len;
+        // The position is read once, so a tick that prints in between can
+        // cost text but never push a write past the buffer.
+        size_t at = capture_len;
+        size_t room = sizeof(capture_buf) - 1 - at;
         size_t n = (size_t)len < room ? (size_t)len : room;
-        memcpy(capture_buf + capture_len, text, n);
-        capture_len += n;
-        capture_buf[capture_len] = 0;
+        memcpy(capture_buf + at, text, n);
+        capture_buf[at + n] = 0;
+        capture_len = at + n;
     }
     if (quiet) return;
     while (len > 0) {
