@@ -316,6 +316,12 @@ TEST_F(ModelPages, StandardMixerNeedsAModelThatQualifies) {
     Left(120);  // the trainer as a helicopter: its mixers are no helicopter set-up
     Right(80);
     EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    // The reset question comes up; Cancel keeps the model as it is.
+    EXPECT_TRUE(PAGE_DialogVisible());
+    Tap(288, 231);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    EXPECT_STREQ(Model.name, "Trainer");
     // The shipped helicopter, put on the advanced mixer, may go back.
     CONFIG_ReadModel(2);
     Model.mixer_mode = MIXER_ADVANCED;
@@ -328,6 +334,19 @@ TEST_F(ModelPages, StandardMixerNeedsAModelThatQualifies) {
     PAGE_RemoveHeader();
     PAGE_ModelEvent();
     EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+}
+
+TEST_F(ModelPages, AcceptedStandardMixerResetBringsTheHeaderBack) {
+    Left(120);
+    Right(80);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    Tap(190, 231);  // Ok: the model is reset to the standard helicopter
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_FALSE(OBJ_IS_USED(&gui_objs.page.title.header));
+    PAGE_ModelEvent();
+    EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+    EXPECT_EQ(TextAt(216, 80), "Standard");
 }
 
 TEST_F(ModelPages, ChannelCountStopsAtTheProtocolMaximum) {
