@@ -198,7 +198,7 @@ TEST_F(ModelPages, LongNamesAreCutToTheButton) {
     u8 old = LCD_SetFont(Display.font[DEFAULT_FONT].font);
     const u16 width = GUI_ButtonWidth(BUTTON_96x16);
     const char *cases[] = {"Trainer", "A very long model name", "WWWWWWWWWWWWWWWWWWWWWWW",
-                           "Dots......................"};
+                           "Dots......................", "\xc3\x9c" "ber-l\xc3\xa4" "nge Mod\xc3\xa9" "ll long name"};
     for (const char *name : cases) {
         char buf[32];
         MODELPAGE_ShortName(buf, sizeof(buf), name, width);
@@ -212,6 +212,8 @@ TEST_F(ModelPages, LongNamesAreCutToTheButton) {
         ASSERT_GE(s.size(), 2u) << name;
         EXPECT_EQ(s.substr(s.size() - 2), "..") << name;
         EXPECT_EQ(std::string(name).rfind(s.substr(0, s.size() - 2), 0), 0u) << name << " -> " << s;
+        // Never half a character.
+        EXPECT_NE((u8)name[s.size() - 2] & 0xC0, 0x80) << s;
         LCD_GetStringDimensions((const u8 *)buf, &w, &h);
         EXPECT_LE(w, width - 2) << s;
         // The longest cut that fits: one more character would not.
