@@ -198,7 +198,11 @@ TEST_F(ModelPages, LongNamesAreCutToTheButton) {
     u8 old = LCD_SetFont(Display.font[DEFAULT_FONT].font);
     const u16 width = GUI_ButtonWidth(BUTTON_96x16);
     const char *cases[] = {"Trainer", "A very long model name", "WWWWWWWWWWWWWWWWWWWWWWW",
-                           "Dots......................", "\xc3\x9c" "ber-l\xc3\xa4" "nge Mod\xc3\xa9" "ll long name"};
+                           "Dots......................",
+                           "\xc3\x9c"
+                           "ber-l\xc3\xa4"
+                           "nge Mod\xc3\xa9"
+                           "ll long name"};
     for (const char *name : cases) {
         char buf[32];
         MODELPAGE_ShortName(buf, sizeof(buf), name, width);
