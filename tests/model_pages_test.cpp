@@ -409,6 +409,28 @@ TEST_F(ModelPages, ModelListStopsAtTheFirstGapAndSelectsTheCurrentModel) {
     EXPECT_STREQ(Model.name, "Edited");
 }
 
+TEST_F(ModelPages, ScrolledListActsOnTheRowShown) {
+    for (int i = 4; i <= 20; i++)
+        Write("models/model" + std::to_string(i) + ".ini",
+              "name=M" + std::to_string(i) + "\n" + (i == 16 ? "icon=heli.bmp\n" : "type=multi\n"));
+    Middle(60);
+    ASSERT_EQ(LOADSAVE_Count(), 20);
+    for (int i = 0; i < 15; i++) Key(BUT_DOWN);
+    EXPECT_EQ(LOADSAVE_Selected(), 15);
+    EXPECT_EQ(Text(GUI_GetSelected()), "16: M16");
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/heli.bmp");
+    Key(BUT_UP);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/multi.bmp");
+    Key(BUT_DOWN);
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 16);
+    EXPECT_STREQ(Model.name, "M16");
+    // Opening again shows and selects the current model's row.
+    Middle(60);
+    EXPECT_EQ(Text(GUI_GetSelected()), "16: M16");
+}
+
 TEST_F(ModelPages, LoadingAnotherModelSavesTheOldOneAndTheTransmitter) {
     strlcpy(Model.name, "Edited", sizeof(Model.name));
     Middle(60);
