@@ -7,13 +7,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 
 #include "target.h"
 
+// The directory goes away when the run ends normally; after a crash it
+// stays, with the files of the failing input, for a look.
+inline char fuzz_dir[] = "/tmp/tarvix-fuzz-XXXXXX";
+
 inline void fuzz_enter_scratch_dir() {
-    static char dir[] = "/tmp/tarvix-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    if (!mkdtemp(fuzz_dir) || chdir(fuzz_dir) != 0) abort();
+    atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(fuzz_dir, ec);
+    });
     for (const char *d : {"models", "layout", "template", "language", "media", "modelico"}) mkdir(d, 0700);
     CONSOLE_SetQuiet(1);
 }

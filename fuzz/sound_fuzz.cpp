@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_dir.h"
 #include "music.h"
 #include "target.h"
 
@@ -35,25 +36,15 @@ void play_out() {
     next_cb = nullptr;
 }
 
-bool enter_work_dir() {
-    static bool done;
-    if (done) return true;
-    char dir[] = "/tmp/tarvix_sound_fuzz_XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return false;
-    if (system("mkdir -p media") != 0) return false;
-    done = true;
-    return true;
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    fuzz_enter_scratch_dir();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, size_t size) {
-    if (!enter_work_dir()) return 0;
-    FILE *f = fopen("media/sound.ini", "wb");
-    if (!f) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
-    CONSOLE_SetQuiet(1);
+    fuzz_write("media/sound.ini", data, size);
     MUSIC_SetOutput(&fuzz_output);
     MUSIC_Reload();
     Transmitter.volume = size ? data[0] % 11 : 10;

@@ -105,6 +105,7 @@ int PWR_CheckPowerSwitch();
 [[noreturn]] void PWR_Shutdown();
 void PWR_JumpToProgrammer();
 unsigned PWR_ReadVoltage();
+void EMU_SetVoltage(unsigned mv);  // tests: the supply voltage read (5000 mV at start)
 
 // ---------------------------------------------------------------- sound
 void SOUND_Init();

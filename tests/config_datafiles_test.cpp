@@ -1,13 +1,17 @@
 // Every text file shipped in the data directory loads without a single
 // complaint from its reader.
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "config/display.h"
 #include "config/language.h"
 #include "config/layout.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "config_fixture.h"
+#include "pages/480x272x16/pages.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -23,9 +27,11 @@ class DataFiles : public ConfigDir {
         }
         fs::copy_file(data / "tx.ini", "tx.ini");
         fs::copy_file(data / "hardware.ini", "hardware.ini");
+        fs::copy_file(data / "media" / "config.ini", "media/config.ini");
         CONFIG_LoadTx();
-        Console();
+        load_console = Console();
     }
+    std::string load_console;
     void TearDown() override {
         CONFIG_ReadLang(0);
         ConfigDir::TearDown();
@@ -46,7 +52,10 @@ class DataFiles : public ConfigDir {
 };
 
 TEST_F(DataFiles, TransmitterSettings) {
+    EXPECT_EQ(load_console, "") << "tx.ini and hardware.ini load without a complaint";
     EXPECT_EQ(Transmitter.current_model, 1);
+    EXPECT_TRUE(fs::exists("models/model" + std::to_string(Transmitter.current_model) + ".ini"))
+        << "the model the transmitter starts with is shipped";
     EXPECT_EQ(Transmitter.mode, MODE_2);
     EXPECT_EQ(Transmitter.touch.xscale, 65536);
     EXPECT_EQ(Transmitter.calibration[9].zero, 2048);
@@ -121,6 +130,17 @@ TEST_F(DataFiles, TemplatesLoadCleanly) {
     }
 }
 
+TEST_F(DataFiles, DisplayStyle) {
+    EXPECT_EQ(CONFIG_ReadDisplay(), 0);
+    EXPECT_EQ(Console(), "");
+    // Every label role gets a font, and the page header has room.
+    for (int i = 0; i < LAST_FONT; i++) EXPECT_NE(Display.font[i].font, 0) << "role " << i;
+    EXPECT_NE(Display.listbox.font, 0);
+    EXPECT_NE(Display.keyboard.font, 0);
+    EXPECT_GT(Display.metrics.header_height, 0);
+    EXPECT_GT(Display.metrics.line_height, 0);
+}
+
 TEST_F(DataFiles, GermanTranslation) {
     CONFIG_ReadLang(1);
     EXPECT_EQ(Console(), "");
@@ -128,5 +148,106 @@ TEST_F(DataFiles, GermanTranslation) {
     EXPECT_STREQ(_tr("Model setup"), "Modelleinstellungen");
     EXPECT_STREQ(_tr("Do you really want\nto reset the\n permanent timer %d?"),
                  "Wollen Sie wirklich\nden Dauertimer %d\nzurücksetzen?");
+}
+
+// With a language chosen, files are still written with the English names
+// the readers look for, and they read back into the same records.
+TEST_F(DataFiles, FilesAreWrittenInEnglishWhateverTheLanguage) {
+    CONFIG_ReadLang(1);
+    ASSERT_STREQ(_tr("Advanced"), "Erweitert");
+    ASSERT_STREQ(_tr("Clock"), "Uhr");
+    for (int num : {1, 2, 3}) {
+        CONFIG_ReadModel(num);
+        Model.pagecfg2.quickpage[0] = PAGEID_TELEMMON;
+        for (struct elem &e : Model.pagecfg2.elem) {
+            if (ELEM_USED(&e) && ELEM_TYPE(&e) == ELEM_SMALLBOX) {
+                e.src = 1;  // the clock
+                break;
+            }
+        }
+        const u32 crc = Crc(&Model, sizeof(Model));
+        ASSERT_EQ(CONFIG_WriteModel(9), 1);
+        const std::string text = Read("models/model9.ini");
+        EXPECT_NE(text.find("quickpage1=Telemetry monitor\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(",Clock\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Erweitert"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Keine"), std::string::npos) << text;
+        CONFIG_ReadModel(9);
+        EXPECT_EQ(Console(), "") << text;
+        EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << text;
+        EXPECT_STREQ(_tr("Clock"), "Uhr") << "the language is back after the write";
+    }
+    const struct Transmitter before = Transmitter;
+    ASSERT_EQ(CONFIG_WriteTx(), 1);
+    EXPECT_EQ(Read("tx.ini").find("Keine"), std::string::npos);
+    CONFIG_LoadTx();
+    EXPECT_EQ(memcmp(&before, &Transmitter, sizeof(before)), 0);
+}
+
+// Runs of the emulator on a copy of the shipped directory.
+class ShippedData : public ::testing::Test {
+   protected:
+    fs::path dir, data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
+    void SetUp() override {
+        if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+        dir = fs::temp_directory_path() / ("tarvix-shipped-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(data, dir / "data", fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    // The console lines of a run of the script.
+    std::vector<std::string> Run(const std::string &script) {
+        std::ofstream(dir / "script.txt") << script;
+        const std::string cmd = "cd '" + dir.string() +
+                                "' && '" TARVIX_EMU
+                                "' --headless --data data --script script.txt >out.txt 2>&1";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+        std::ifstream in(dir / "out.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+// Start-up prints only its usual lines (no reader complains about a shipped
+// file), lands on the main page and leaves every file as it was.
+TEST_F(ShippedData, StartsCleanAndWritesNothing) {
+    const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
+                           "Contrast: ", "num data: ",  "page: ",
+                           "channels: "};
+    bool main_page = false;
+    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\n")) {
+        bool known = false;
+        for (const char *u : usual) known |= line.rfind(u, 0) == 0;
+        EXPECT_TRUE(known) << "unexpected console line: " << line;
+        main_page |= line == "page: 0 Main page";
+    }
+    EXPECT_TRUE(main_page);
+    for (const auto &e : fs::recursive_directory_iterator(data)) {
+        if (!e.is_regular_file()) continue;
+        const fs::path copy = dir / "data" / fs::relative(e.path(), data);
+        std::ifstream a(e.path(), std::ios::binary), b(copy, std::ios::binary);
+        std::stringstream sa, sb;
+        sa << a.rdbuf();
+        sb << b.rdbuf();
+        EXPECT_TRUE(sa.str() == sb.str()) << copy << " changed";
+    }
+}
+
+// A style file of the user's own in mymedia/ is read instead of the shipped one.
+TEST_F(ShippedData, UserStyleFileWins) {
+    fs::create_directories(dir / "data" / "mymedia");
+    std::ifstream shipped(data / "media" / "config.ini");
+    std::stringstream style;
+    style << shipped.rdbuf() << "[font:mine]\nfont_color=ffffff\n";
+    std::ofstream(dir / "data" / "mymedia" / "config.ini") << style.str();
+    int seen = 0;
+    for (const std::string &line : Run("wait 500\nprint page\n"))
+        seen += line == "Couldn't parse font: font:mine";
+    EXPECT_EQ(seen, 1);
 }
 }  // namespace

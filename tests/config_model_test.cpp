@@ -132,7 +132,9 @@ const char kFullModel[] =
     "H-trim=43,190,2\n"
     "Model=200,100\n"
     "Battery=400,0\n"
-    "TxPower=420,0\n";
+    "TxPower=420,0\n"
+    "quickpage1=Telemetry monitor\n"
+    "quickpage3=Timers\n";
 
 class ModelFile : public ConfigDir {
    protected:
@@ -167,6 +169,12 @@ TEST_F(ModelFile, FullModelRoundTrips) {
     EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << written;
     EXPECT_EQ(memcmp(&first, &Model, sizeof(Model)), 0);
     EXPECT_EQ(Save(7), written) << "writing again gives identical bytes";
+    // The fixture is in the written form: same order, same spelling, no default written.
+    EXPECT_EQ(written, kFullModel);
+
+    // The template's display name is read but never written: it leaves no trace in the record.
+    Load(std::string("template=Some Template\n") + kFullModel, 6);
+    EXPECT_EQ(Crc(&Model, sizeof(Model)), crc);
 
     // A few fields read as the file says.
     EXPECT_STREQ(first.name, "Full Test");
@@ -200,6 +208,9 @@ TEST_F(ModelFile, FullModelRoundTrips) {
     EXPECT_EQ(first.safety[33], 3);
     EXPECT_EQ(ELEM_TYPE(&first.pagecfg2.elem[3]), ELEM_TOGGLE);
     EXPECT_EQ(first.pagecfg2.elem[3].src, 25);
+    EXPECT_STREQ(PAGE_GetName(first.pagecfg2.quickpage[0]), "Telemetry monitor");
+    EXPECT_EQ(first.pagecfg2.quickpage[1], 0);
+    EXPECT_STREQ(PAGE_GetName(first.pagecfg2.quickpage[2]), "Timers");
 }
 
 TEST_F(ModelFile, ModuleWithoutAmplifierUsesFullPower) {
@@ -289,6 +300,13 @@ TEST_F(ModelFile, KeysAndValues) {
         {"name=An extremely long model name here\n",
          [] { EXPECT_STREQ(Model.name, "An extremely long model"); }, ""},
         {"[virtchan1]\nname=LongerThanNine\n", [] { EXPECT_STREQ(Model.virtname[0], "LongerTha"); }, ""},
+        // Cut names lose the blank they would end in, so they read back the same after a save.
+        {"name=An extremely long mode l\n[virtchan1]\nname=Throttle x\n",
+         [] {
+             EXPECT_STREQ(Model.name, "An extremely long mode");
+             EXPECT_STREQ(Model.virtname[0], "Throttle");
+         },
+         ""},
         {"[radio]\nfixed_id=4294967295\nnum_channels=300\n",
          [] {
              EXPECT_EQ(Model.fixed_id, 0xFFFFFFFFu);
@@ -379,6 +397,17 @@ TEST_F(ModelFile, BadInputIsReportedAndTheRestLoads) {
         for (const struct Mixer &m : Model.mixers) thr |= m.src == 3;
         EXPECT_TRUE(thr) << c.line;
     }
+}
+
+TEST_F(ModelFile, OverlongLineIsReadInPiecesAndTheRestLoads) {
+    std::string points;
+    for (int i = 0; i < 70; i++) points += "10,";  // 210 characters: the line is cut after 199
+    std::string console = Load(
+        "name=Long\n[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=13point\npoints=" +
+        points + "\n[radio]\nnum_channels=7\n");
+    EXPECT_EQ(console, "Failed to parse Model file: models/model5.ini\n") << "the second piece has no '='";
+    for (int i = 0; i < 13; i++) EXPECT_EQ(Model.mixers[0].curve.points[i], 10) << i;
+    EXPECT_EQ(Model.num_channels, 7);
 }
 
 TEST_F(ModelFile, MoreMixersThanFitDoNotOverwriteTheLast) {
@@ -535,5 +564,67 @@ TEST_F(ModelFile, ChannelWithDefaultLimitHasNoHeader) {
         text.find("\n\n[channel4]\nreverse=1\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch4\n\n[datalog]"),
         std::string::npos)
         << text;
+}
+}  // namespace
+
+namespace {
+// Files written in the standard order (elevator, aileron, throttle, rudder,
+// gear) ask with automap to be moved to the order of their protocol; the
+// move is done once, at reading, and never written back.
+TEST_F(ModelFile, AutomapMovesChannelsToTheProtocolOrder) {
+    const std::string text =
+        "name=Mapped\nautomap=1\n[radio]\nprotocol=DSMX\n"
+        "[channel1]\nreverse=1\ntemplate=simple\n[mixer]\nsrc=ELE\ndest=Ch1\n"
+        "[channel2]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch2\n"
+        "[channel3]\nmax=110\ntemplate=expo_dr\n[mixer]\nsrc=THR\ndest=Ch3\n"
+        "[channel4]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch4\n";
+    EXPECT_EQ(Load(text), "");
+    // DSMX wants throttle, aileron, elevator, rudder.
+    auto dest_of = [](int src) {
+        for (const struct Mixer &m : Model.mixers)
+            if (m.src == src) return (int)m.dest;
+        return -1;
+    };
+    EXPECT_EQ(dest_of(3), 0) << "throttle";
+    EXPECT_EQ(dest_of(1), 1) << "aileron";
+    EXPECT_EQ(dest_of(2), 2) << "elevator";
+    EXPECT_EQ(dest_of(4), 3) << "rudder";
+    EXPECT_EQ(Model.limits[2].flags & CH_REVERSE, CH_REVERSE) << "the elevator's reverse moves with it";
+    EXPECT_EQ(Model.limits[0].max, 110) << "and the throttle's limit";
+    EXPECT_EQ(Model.templates[0], MIXERTEMPLATE_EXPO_DR);
+
+    const u32 crc = Crc(&Model, sizeof(Model));
+    std::string written = Save(6);
+    EXPECT_EQ(written.find("automap"), std::string::npos);
+    Load(written, 6);
+    EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << "the moved channels read back where they are\n" << written;
+
+    // Without automap nothing moves.
+    std::string plain = text;
+    plain.erase(plain.find("automap=1\n"), 10);
+    Load(plain);
+    EXPECT_EQ(dest_of(2), 0);
+    EXPECT_EQ(dest_of(3), 2);
+}
+}  // namespace
+
+namespace {
+// Map keys are read in the mode in force at their line; an entry read
+// before the mode says "channel" may name no channel, and is then not
+// written, so the saved file reads back without a complaint.
+TEST_F(ModelFile, PpmMapEntriesWithoutANameAreNotWritten) {
+    EXPECT_EQ(Load("name=Trainer\n[ppm-in]\nmap1=Ch12\nmap2=AIL\nmode=channel\nnum_channels=4\nmap3=Ch2\n"),
+              "");
+    EXPECT_EQ(Model.ppm_map[0], 43);
+    EXPECT_EQ(Model.ppm_map[1], 1);
+    EXPECT_EQ(Model.ppm_map[2], 1);
+    std::string text = Save(6);
+    EXPECT_NE(text.find("[ppm-in]\nmode=channel\nnum_channels=4\nswitch=None\ncenterpw=1500\ndeltapw=400\n"
+                        "map2=Ch2\nmap3=Ch2\n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Load(text, 6), "");
+    EXPECT_EQ(Model.ppm_map[0], -1);
+    EXPECT_EQ(Save(7), text);
 }
 }  // namespace

@@ -385,7 +385,9 @@ TEST_F(DatalogTest, DecodesBackWhatWasLoggedAcrossAModelChange) {
     memset(&Model, 0, sizeof(Model));
     Model.datalog.enable = ENABLE_INPUT;
     Model.datalog.rate = DLOG_RATE_5SEC;
-    set_items({DLOG_TELEMETRY + 1, DLOG_GPSLOC});
+    // Item DLOG_TELEMETRY + k - 1 carries telemetry value k.
+    const unsigned volt2_item = (unsigned)DLOG_TELEMETRY + (unsigned)TELEM_FRSKY_VOLT2 - 1;
+    set_items({volt2_item, DLOG_GPSLOC});
     Telemetry.gps.latitude = -4;
     for (s32 volt : {1200, 1100, 1000, 900, 800, 700, 600, 500}) {
         Telemetry.value[TELEM_FRSKY_VOLT2] = volt;
@@ -405,22 +407,27 @@ TEST_F(DatalogTest, DecodesBackWhatWasLoggedAcrossAModelChange) {
     EXPECT_EQ(d[0].rate, DLOG_RATE_1SEC);
     EXPECT_EQ(d[0].records.size(), 4u);
     EXPECT_EQ(d[0].records, first);
-    EXPECT_EQ(d[1].items, (std::vector<unsigned>{DLOG_TELEMETRY + 1, DLOG_GPSLOC}));
+    EXPECT_EQ(d[1].items, (std::vector<unsigned>{volt2_item, DLOG_GPSLOC}));
     EXPECT_EQ(d[1].rate, DLOG_RATE_5SEC);
-    // 300 - 19 - 4 * 8 - 19 leaves room for 21 records of 11 bytes; the
-    // eight values at 5 s fit, the file is not full yet.
+    // 300 - 19 - 4 * 8 - 19 = 230 bytes leave room for 20 records of 11
+    // bytes; the eight values at 5 s fit, the file is not full yet.
     EXPECT_EQ(d[1].records, second);
     EXPECT_EQ(d[1].records.size(), 8u);
 
-    // Keep logging until the file is full: the records stop, the size stays.
+    // Keep logging until the file is full: the records stop at the last
+    // whole block that fits (marker included), the 10 bytes left stay zero
+    // and the prepared size never grows.
     for (int t = 0; t < 2000; t++) {
         EMU_ClockSetMs(CLOCK_getms() + 100);
         DATALOG_Update();
     }
-    d = decode(file());
-    EXPECT_EQ(d[1].records.size(), 21u);
-    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 4 * 8 - 19 - 21 * 11);
-    EXPECT_EQ(file().size(), 300u);
+    const Bytes full = file();
+    d = decode(full);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1].records.size(), 20u);
+    EXPECT_EQ(DATALOG_Remaining(), 300 - 19 - 4 * 8 - 19 - 20 * 11);
+    EXPECT_EQ(full.size(), 300u);
+    EXPECT_EQ(Bytes(full.end() - 10, full.end()), Bytes(10, 0));
 
     DATALOG_Reset();
     EXPECT_TRUE(decode(file()).empty());

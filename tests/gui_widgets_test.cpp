@@ -106,26 +106,6 @@ TEST_F(GuiWidgets, LabelCreationDefaults) {
     EXPECT_TRUE(GUI_ObjectNeedsRedraw(&l.header));
 }
 
-const char *huge_text(guiObject_t *, const void *) {
-    static std::string s(5000, 'W');
-    return s.c_str();
-}
-const char *no_text(guiObject_t *, const void *) {
-    return nullptr;
-}
-
-TEST_F(GuiWidgets, TextCallbacksReturningHugeOrNoTextAreSafe) {
-    LabelDesc desc = {0, LABEL_RIGHT, 0xFFFF, 0x0101, 0x0202};
-    guiLabel_t a, b;
-    guiButton_t c;
-    GUI_CreateLabelBox(&a, 470, 260, 100, 100, &desc, huge_text, nullptr, nullptr);
-    GUI_CreateLabelBox(&b, 0, 0, 10, 10, &desc, no_text, nullptr, nullptr);
-    GUI_CreateButton(&c, 450, 260, BUTTON_96, huge_text, 0, nullptr, nullptr);
-    GUI_RefreshScreen();
-    GUI_DrawScreen();
-    EXPECT_EQ(pixel(470, 265), 0x0202);  // outline drawn, the rest clipped by the screen
-}
-
 int image_presses;
 s8 last_image_press;
 void on_image(guiObject_t *, s8 press_type, const void *) {

@@ -239,7 +239,10 @@ void clear_model() {
 // ---------------------------------------------------------------- reading, section by section
 int read_global(const char *name, const char *value) {
     if (strcasecmp(name, "name") == 0) {
+        // A name cut to fit may end in a blank that the reader would drop
+        // next time; drop it now so a saved model reads back the same.
         strlcpy(Model.name, value, sizeof(Model.name));
+        rstrip(Model.name);
         return 1;
     }
     if (strcasecmp(name, "template") == 0) return 1;
@@ -424,6 +427,7 @@ int read_virtchan(const char *section, const char *name, const char *value) {
     }
     if (strcasecmp(name, "name") == 0) {
         strlcpy(Model.virtname[n - 1], value, sizeof(Model.virtname[0]));
+        rstrip(Model.virtname[n - 1]);
         return 1;
     }
     if (strcasecmp(name, "template") == 0) {
@@ -756,8 +760,13 @@ void write_ppmin(FILE *fh) {
         for (int i = 0; i < NUM_PPM_INPUTS; i++) {
             s8 map = Model.ppm_map[i];
             if (map == -1) continue;
-            unsigned src = mode == PPM_IN_TRAIN1 ? (unsigned)(map + NUM_TX_INPUTS + 1) : (u8)map;
-            tfp_fprintf(fh, "%s%d=%s\n", "map", i + 1, INPUT_SourceNameReal(name, src));
+            int src = mode == PPM_IN_TRAIN1 ? map + NUM_TX_INPUTS + 1 : (u8)map;
+            // An entry left from before a change of mode may name no source
+            // of the mode in force; it has no name and is not written.
+            if (mode == PPM_IN_TRAIN1 ? src <= NUM_TX_INPUTS || src > NUM_SOURCES
+                                      : MIXER_SRC(src) > NUM_SOURCES)
+                continue;
+            tfp_fprintf(fh, "%s%d=%s\n", "map", i + 1, INPUT_SourceNameReal(name, (unsigned)src));
         }
     }
     tfp_fprintf(fh, "\n");

@@ -7,7 +7,7 @@
 guiObject_t *GUI_CreateLabelBox(guiLabel_t *label, u16 x, u16 y, u16 width, u16 height,
                                 const struct LabelDesc *desc, label_str_cb strCallback,
                                 label_press_cb pressCallback, const void *data) {
-    memset(label, 0, sizeof(*label));
+    GUI_ClearRecord(&label->header, sizeof(*label));
     guiObject_t *obj = &label->header;
     obj->box = {x, y, width, height};
     obj->Type = Label;
@@ -76,7 +76,7 @@ void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char 
         tx = x + (w - text_w + 1) / 2 + 1;
     else
         tx = x + 1;
-    if (tx < obj_x) tx = obj_x;  // an over-long text starts inside the box, not off screen
+    if (tx < x) tx = x;  // an over-long text starts inside the box (and its outline), not off screen
     int ty = obj_y + (h - th + 1) / 2;
     if (desc->font == Display.font[NARROW_FONT].font) ty += 1;
     if (ty < obj_y) ty = obj_y;

@@ -2,4 +2,3 @@
 // definition anywhere in the firmware replaces them at link time.
 #include "target.h"
 
-[[gnu::weak]] void DEBUGLOG_Putc(char) {}

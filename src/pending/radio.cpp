@@ -163,12 +163,3 @@
 [[gnu::weak]] uintptr_t TESTRF_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_TESTRF, cmd);
 }
-
-// ---- dialogs
-[[gnu::weak]] void PAGE_ShowSafetyDialog() {}
-[[gnu::weak]] void PAGE_ShowBindingDialog(u8) {}
-[[gnu::weak]] void PAGE_CloseBindingDialog() {}
-[[gnu::weak]] void PAGE_ShowModuleDialog(const char **) {}
-[[gnu::weak]] int PAGE_DialogVisible() {
-    return 0;
-}

@@ -85,6 +85,7 @@ constexpr u32 PAGE_BUTTONS = CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIG
                              CHAN_ButtonMask(BUT_ENTER) | CHAN_ButtonMask(BUT_EXIT);
 
 u8 _page_stack[PAGE_STACK_SIZE];
+u16 menu_selected[3];  // remembered list position of each menu
 u8 *page_stack = _page_stack;
 u8 cur_page;
 u8 modal;
@@ -93,8 +94,20 @@ guiScrollable_t *page_scrollable;
 u16 *current_selected;
 struct buttonAction button_action;
 
+int is_quick_page(int id) {
+    for (u8 q : Model.pagecfg2.quickpage)
+        if (q && q == id) return 1;
+    return 0;
+}
+
 unsigned int default_button_action_cb(u32 button, unsigned int flags, void *data) {
-    (void)data;
+    // On a quick page Left and Right go on around the ring, as on the main
+    // page, unless the page has a widget selected that wants them.
+    if ((button & (CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIGHT))) && is_quick_page(cur_page) &&
+        !GUI_GetSelected()) {
+        if (flags & BUTTON_RELEASE) PAGE_QuickPage(button, (u8)flags, data);
+        return 1;
+    }
     if (!(button & CHAN_ButtonMask(BUT_EXIT))) return 0;
     if (flags & BUTTON_LONGPRESS) {
         page_stack = _page_stack;
@@ -137,12 +150,13 @@ void PAGE_Init() {
     current_selected = nullptr;
     page_stack = _page_stack;
     memset(_page_stack, 0, sizeof(_page_stack));
+    memset(menu_selected, 0, sizeof(menu_selected));
     ActionCB = default_button_action_cb;
     GUI_SelectionNotify(nullptr);
     PAGE_RemoveAllObjects();
     BUTTON_RegisterCallback(&button_action, PAGE_BUTTONS,
-                            BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_change_cb,
-                            nullptr);
+                            BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY,
+                            page_change_cb, nullptr);
     PAGE_ChangeByID(PAGEID_SPLASH, 0);
 }
 
@@ -187,7 +201,7 @@ void PAGE_Pop() {
     if (modal || GUI_IsModal()) return;
     if (page_stack > &_page_stack[1]) {
         page_stack--;
-        PAGE_ChangeByID((enum PageID)*page_stack, 0);
+        PAGE_ChangeByID((enum PageID) * page_stack, 0);
     } else {
         page_stack = _page_stack;
         PAGE_ChangeByID(PAGEID_MAIN, 0);
@@ -223,8 +237,10 @@ void PAGE_Test() {
     // Leaving ends a running test and gives the model its power back.
     u8 old_modal = modal;
     modal = 0;
-    if (!GUI_IsModal()) PAGE_ChangeByID(PAGEID_RANGE, 0);
-    else if (pages[cur_page].exit) pages[cur_page].exit();
+    if (!GUI_IsModal())
+        PAGE_ChangeByID(PAGEID_RANGE, 0);
+    else if (pages[cur_page].exit)
+        pages[cur_page].exit();
     modal = old_modal;
 }
 
@@ -246,7 +262,8 @@ void PAGE_SetScrollable(guiScrollable_t *scroll, u16 *selected) {
 
 // ---------------------------------------------------------------- header and common buttons
 void PAGE_ShowHeader(const char *title) {
-    guiObject_t *obj = GUI_CreateIcon(&gui_objs.page.exitico, 0, 0, &icons[ICON_EXIT], changepage_cb, nullptr);
+    guiObject_t *obj =
+        GUI_CreateIcon(&gui_objs.page.exitico, 0, 0, &icons[ICON_EXIT], changepage_cb, nullptr);
     GUI_SetSelectable(obj, 0);
     if (title && *title)
         GUI_CreateLabelBox(&gui_objs.page.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], title_cb, nullptr,
@@ -255,7 +272,8 @@ void PAGE_ShowHeader(const char *title) {
 
 void PAGE_ShowHeader_SetLabel(label_str_cb label_cb, void *data) {
     if (OBJ_IS_USED(&gui_objs.page.title.header)) GUI_RemoveObj(&gui_objs.page.title.header);
-    GUI_CreateLabelBox(&gui_objs.page.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], label_cb, nullptr, data);
+    GUI_CreateLabelBox(&gui_objs.page.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], label_cb, nullptr,
+                       data);
 }
 
 void PAGE_RemoveHeader() {
@@ -270,7 +288,8 @@ void PAGE_RemoveAllObjects() {
 }
 
 guiObject_t *PAGE_CreateOkButton(u16 x, u16 y, but_cb CallBack) {
-    return GUI_CreateButton(&gui_objs.page.nextico, x, y, BUTTON_48, okcancel_str, 0, CallBack, (const void *)1);
+    return GUI_CreateButton(&gui_objs.page.nextico, x, y, BUTTON_48, okcancel_str, 0, CallBack,
+                            (const void *)1);
 }
 
 guiObject_t *PAGE_CreateCancelButton(u16 x, u16 y, but_cb CallBack) {
@@ -310,7 +329,8 @@ int PAGE_QuickPage(u32 buttons, u8 flags, void *data) {
 void PAGE_ChangeQuick(int dir) {
     const u8 *q = Model.pagecfg2.quickpage;
     int pos = 0;
-    for (int i = 0; i < NUM_QUICKPAGES; i++) {
+    // Empty entries hold 0, the main page's id; the main page is position 0.
+    for (int i = 0; i < NUM_QUICKPAGES && cur_page != PAGEID_MAIN; i++) {
         if (q[i] == cur_page) {
             pos = i + 1;
             break;
@@ -327,8 +347,6 @@ void PAGE_ChangeQuick(int dir) {
 
 // ---------------------------------------------------------------- menus
 namespace {
-u16 menu_selected[3];
-
 int menu_entry(int menu_id, int n) {
     for (int i = 0; i < PAGEID_LAST; i++) {
         if ((page_group[i] & 0xF0) != menu_id || !(page_group[i] & Model.mixer_mode & 0x0F)) continue;

@@ -194,6 +194,8 @@ void PAGE_MixTemplateInit(int page);
 void PAGE_MixTemplateEvent();
 void PAGE_EditCurvesInit(int page);
 void PAGE_LoadSaveInit(int page);
+// What the load/save page lists, given as its page number.
+enum loadSaveType { LOAD_MODEL = 0, SAVE_MODEL = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
 void PAGE_CalibInit(int page);
 void PAGE_ModelProtoInit(int page);
 void PAGE_ModelConfigInit(int page);
@@ -239,11 +241,13 @@ int MAINPAGE_ElemCount();  // elements before the end of the list
 const char *GetBoxSource(char *str, int src);
 const char *GetBoxSourceReal(char *str, int src);
 const char *GetElemName(int type);
+// Look of a box element (small or big), normal or negative.
+const struct LabelDesc *get_box_font(unsigned type, int neg);
 
 // ---------------------------------------------------------------- trims, toggles, reorder
 struct ImageMap TGLICO_GetImage(int idx);
 void TGLICO_Select(guiObject_t *obj, const void *data);
-int TGLICO_Count();  // icons of all four files
+int TGLICO_Count();   // icons of all four files
 void TGLICO_Reset();  // tests: count the files again
 typedef const char *(*reorder_text_cb)(u8 entry);
 typedef void (*reorder_return_cb)(u8 *list);

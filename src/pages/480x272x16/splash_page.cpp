@@ -31,8 +31,8 @@ void PAGE_SplashInit(int page) {
     u16 w = 0, h = 0;
     LCD_ImageDimensions("media/splash.bmp", &w, &h);
     if (w < 470 && h <= 251)
-        GUI_CreateImageOffset(&gui_objs.u.splash.splash_image, (u16)((480 - w) / 2), (u16)((272 - h) / 2), w, h, 0,
-                              0, "media/splash.bmp", nullptr, nullptr);
+        GUI_CreateImageOffset(&gui_objs.u.splash.splash_image, (u16)((480 - w) / 2), (u16)((272 - h) / 2), w,
+                              h, 0, 0, "media/splash.bmp", nullptr, nullptr);
     GUI_CreateLabelBox(&gui_objs.u.splash.version, (u16)((480 - w) / 2), (u16)(h / 2 + 141), 0, 0,
                        &Display.font[TINY_FONT], nullptr, nullptr, TARVIX_VERSION);
 }

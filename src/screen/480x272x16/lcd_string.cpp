@@ -153,6 +153,10 @@ u16 draw_glyph(unsigned int x, unsigned int y, u32 c) {
         tfp_printf("Could not locate character U-%04x\n", (unsigned)c);
         return full;
     }
+    // A glyph that starts past the screen shows nothing; skipping it also keeps
+    // the 16-bit window coordinates of a very long line from wrapping round
+    // onto the left of the screen.
+    if (x >= LCD_WIDTH || y >= LCD_HEIGHT) return full;
     int h = cur_str.font.height;
     int b = column_bytes();
     LCD_DrawStart(x, y, x + width - 1, y + h - 1, DRAW_NWSE);

@@ -1,0 +1,647 @@
+// The model setup pages, driven in-process through real touches and button
+// scans on a scratch copy of the shipped data directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "buttons.h"
+#include "config/display.h"
+#include "config/layout.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "gui/gui.h"
+#include "pages/480x272x16/model_pages.h"
+#include "pages/480x272x16/pages.h"
+#include "protocol/protocol.h"
+#include "screen/480x272x16/lcd.h"
+#include "target.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class ModelPages : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        char tmpl[] = "/tmp/tarvix-modelpages-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir_, fs::copy_options::recursive);
+        fs::current_path(dir_);
+        CONSOLE_CaptureBegin();
+        EMU_ClockSetVirtual(1);
+        EMU_ClockReset();
+        BUTTON_Reset();
+        gui.buttons = 0;
+        CONFIG_LoadTx();
+        SPI_ProtoInit();
+        CONFIG_ReadDisplay();
+        CONFIG_ReadModel(CONFIG_GetCurrentModel());
+        GUI_HandleButtons(1);
+        PAGE_Init();
+        PAGE_PushByID(PAGEID_MODEL, 0);
+    }
+    void TearDown() override {
+        GUI_TouchRelease();
+        PAGE_RemoveAllObjects();
+        GUI_HandleButtons(0);
+        BUTTON_Reset();
+        PROTOCOL_DeInit();
+        CONSOLE_CaptureEnd();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+    static std::string Read(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void Write(const std::string &path, const std::string &text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The topmost object whose box starts at (x, y).
+    static guiObject_t *At(int x, int y) {
+        guiObject_t *found = nullptr;
+        for (guiObject_t *o = GUI_ListHead(); o; o = o->next) {
+            if (o->box.x == x && o->box.y == y && o->Type != Scrollable) found = o;
+            if (o->Type != Scrollable) continue;
+            for (guiObject_t *r = ((guiScrollable_t *)o)->head; r; r = r->next)
+                if (r->box.x == x && r->box.y == y) found = r;
+        }
+        return found;
+    }
+    // The text a widget shows.
+    static std::string Text(guiObject_t *o) {
+        if (!o) return "<none>";
+        switch (o->Type) {
+            case TextSelect: {
+                guiTextSelect_t *t = (guiTextSelect_t *)o;
+                return t->ValueCB(o, 0, t->cb_data);
+            }
+            case Button: {
+                guiButton_t *b = (guiButton_t *)o;
+                return b->strCallback ? b->strCallback(o, b->cb_data) : "";
+            }
+            case Label: {
+                guiLabel_t *l = (guiLabel_t *)o;
+                return l->strCallback ? l->strCallback(o, l->cb_data) : (const char *)l->cb_data;
+            }
+            default:
+                return "<?>";
+        }
+    }
+    static std::string TextAt(int x, int y) { return Text(At(x, y)); }
+    // Row r of the list page (the labels at x 88 below the header).
+    static std::string Row(int r) { return TextAt(88, 40 + 24 * r); }
+    static void Tap(int x, int y) {
+        struct touch t = {(u16)x, (u16)y, 0, 0};
+        GUI_CheckTouch(&t, 0);
+        GUI_TouchRelease();
+    }
+    static void LongTouch(int x, int y) {
+        struct touch t = {(u16)x, (u16)y, 0, 0};
+        GUI_CheckTouch(&t, 0);
+        GUI_CheckTouch(&t, 1);
+        GUI_TouchRelease();
+    }
+    // The arrows and the middle of a 96-wide selector at (216, y).
+    static void Right(int y, int times = 1, int x = 216) {
+        for (int i = 0; i < times; i++) Tap(x + 88, y + 8);
+    }
+    static void Left(int y, int times = 1, int x = 216) {
+        for (int i = 0; i < times; i++) Tap(x + 4, y + 8);
+    }
+    static void Middle(int y, int x = 216) { Tap(x + 48, y + 8); }
+    static void Key(int button) {
+        gui.buttons |= CHAN_ButtonMask(button);
+        BUTTON_Handler();
+        EMU_ClockAdvance(20);
+        gui.buttons &= ~CHAN_ButtonMask(button);
+        BUTTON_Handler();
+    }
+    // Tap a letter key of the alphabetic keyboard.
+    static void Letter(char c) {
+        static const char *rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        static const int first_x[] = {80, 96, 128};
+        for (int r = 0; r < 3; r++) {
+            const char *p = strchr(rows[r], toupper((unsigned char)c));
+            if (p) {
+                Tap(first_x[r] + 32 * (int)(p - rows[r]) + 16, 46 + 52 * r + 26);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no key " << c;
+    }
+    static void Digit(char c) {
+        static const char *rows[] = {"123", "456", "789", "0"};
+        for (int r = 0; r < 4; r++) {
+            const char *p = strchr(rows[r], c);
+            if (p) {
+                Tap(192 + 32 * (int)(p - rows[r]) + 16, 46 + 52 * r + 26);
+                return;
+            }
+        }
+    }
+    static void Done() { Tap(450, 228); }
+
+    fs::path old_, dir_;
+};
+
+// ---------------------------------------------------------------- model setup page
+TEST_F(ModelPages, SetupPageShowsTheLoadedModel) {
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(TextAt(88, 60), "File");
+    EXPECT_EQ(TextAt(216, 60), "Load...");
+    EXPECT_EQ(TextAt(216, 80), "Advanced");
+    EXPECT_EQ(TextAt(216, 100), "Trainer");
+    EXPECT_EQ(TextAt(316, 100), "Icon");
+    EXPECT_EQ(TextAt(216, 120), "Airplane");
+    EXPECT_EQ(TextAt(216, 144), "None");
+    EXPECT_EQ(TextAt(216, 164), "DEVO");
+    EXPECT_EQ(TextAt(216, 184), "7");
+    EXPECT_EQ(TextAt(216, 208), "30mW");
+    EXPECT_EQ(TextAt(216, 228), "None");
+    // DEVO without a fixed ID binds by itself.
+    EXPECT_EQ(TextAt(316, 228), "Re-Init");
+}
+
+TEST_F(ModelPages, AnAirplaneOffersOnlyTheAdvancedMixerAndNoSwashPage) {
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    EXPECT_EQ(TextAt(216, 80), "Advanced");
+    Middle(120);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    // As a helicopter the standard mixer is offered and the swash page opens.
+    Left(120);
+    EXPECT_EQ(Model.type, MODELTYPE_HELI);
+    Middle(120);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_TYPECFG);
+}
+
+TEST_F(ModelPages, LeavingHelicopterDropsTheStandardMixer) {
+    Left(120);  // helicopter
+    Model.mixer_mode = MIXER_STANDARD;
+    Right(120);  // airplane
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    EXPECT_EQ(TextAt(216, 80), "Advanced");
+}
+
+TEST_F(ModelPages, LongNamesAreCutToTheButton) {
+    u8 old = LCD_SetFont(Display.font[DEFAULT_FONT].font);
+    const u16 width = GUI_ButtonWidth(BUTTON_96x16);
+    const char *cases[] = {"Trainer", "A very long model name", "WWWWWWWWWWWWWWWWWWWWWWW",
+                           "Dots......................",
+                           "\xc3\x9c"
+                           "ber-l\xc3\xa4"
+                           "nge Mod\xc3\xa9"
+                           "ll long name"};
+    for (const char *name : cases) {
+        char buf[32];
+        MODELPAGE_ShortName(buf, sizeof(buf), name, width);
+        u16 w = 0, h = 0;
+        LCD_GetStringDimensions((const u8 *)name, &w, &h);
+        if (w <= width - 2) {
+            EXPECT_STREQ(buf, name);
+            continue;
+        }
+        std::string s = buf;
+        ASSERT_GE(s.size(), 2u) << name;
+        EXPECT_EQ(s.substr(s.size() - 2), "..") << name;
+        EXPECT_EQ(std::string(name).rfind(s.substr(0, s.size() - 2), 0), 0u) << name << " -> " << s;
+        // Never half a character.
+        EXPECT_NE((u8)name[s.size() - 2] & 0xC0, 0x80) << s;
+        LCD_GetStringDimensions((const u8 *)buf, &w, &h);
+        EXPECT_LE(w, width - 2) << s;
+        // The longest cut that fits: one more character would not.
+        std::string longer = std::string(name).substr(0, s.size() - 1) + "..";
+        LCD_GetStringDimensions((const u8 *)longer.c_str(), &w, &h);
+        EXPECT_GT(w, width - 2) << longer;
+    }
+    LCD_SetFont(old);
+    strlcpy(Model.name, "A very long model name", sizeof(Model.name));
+    std::string shown = TextAt(216, 100);
+    EXPECT_EQ(shown.substr(shown.size() - 2), "..");
+}
+
+TEST_F(ModelPages, RenameWithTheKeyboardSavesTheModel) {
+    Tap(216 + 48, 108);   // the name button
+    LongTouch(450, 170);  // long press on DEL clears the text
+    Tap(20, 176);         // caps on
+    Letter('g');
+    Tap(20, 176);  // caps off
+    for (char c : std::string("lider")) Letter(c);
+    Done();
+    EXPECT_STREQ(Model.name, "Glider");
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(TextAt(216, 100), "Glider");
+    EXPECT_EQ(Read("models/model1.ini").rfind("name=Glider\n", 0), 0u);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
+}
+
+TEST_F(ModelPages, CancelledRenameKeepsTheName) {
+    Tap(216 + 48, 108);
+    Letter('x');
+    Key(BUT_EXIT);
+    EXPECT_STREQ(Model.name, "Trainer");
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(TextAt(216, 100), "Trainer");
+}
+
+TEST_F(ModelPages, FixedIdIsTypedOnTheNumberPad) {
+    Model.fixed_id = 0;
+    Tap(216 + 48, 236);
+    // The edit starts from the protocol's ID (none while stopped): type a new one.
+    LongTouch(450, 170);
+    for (char c : std::string("1234567")) Digit(c);  // the seventh digit is beyond the limit
+    Done();
+    EXPECT_EQ(Model.fixed_id, 123456u);
+    EXPECT_EQ(TextAt(216, 228), "123456");
+}
+
+TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
+    Model.proto_opts[0] = 1;
+    // Channel 1 carries the elevator under DEVO's order.
+    ASSERT_EQ(Model.mixers[0].dest, 0);
+    const u8 elevator = Model.mixers[0].src;
+    Right(164, 4);  // DEVO, WK2801, WK2601, WK2401, DSM2
+    ASSERT_EQ(Model.protocol, PROTOCOL_DSM2);
+    EXPECT_EQ(TextAt(216, 164), "DSM2");
+    int moved = 0;
+    for (const struct Mixer &m : Model.mixers) {
+        if (!m.src || m.src != elevator) continue;
+        EXPECT_EQ(m.dest, 2);
+        moved++;
+    }
+    EXPECT_EQ(moved, 3);
+    for (s16 o : Model.proto_opts) EXPECT_EQ(o, 0);
+    EXPECT_EQ(Model.num_channels, PROTOCOL_DefaultNumChannels());
+    EXPECT_EQ(TextAt(216, 184), std::to_string(Model.num_channels));
+    // A module that is not fitted is marked.
+    Right(164, 2);  // DSMX, J6Pro
+    EXPECT_EQ(TextAt(216, 164), "J6Pro");
+    Right(164);  // Flysky needs an A7105
+    EXPECT_EQ(TextAt(216, 164), "*Flysky");
+    Left(164, 9);
+    EXPECT_EQ(TextAt(216, 164), "None");
+}
+
+TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
+    Right(208, 1);  // 30mW to 100mW
+    ASSERT_EQ(Model.tx_power, TXPOWER_100mW);
+    Left(164);  // no protocol: no amplifier
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    EXPECT_EQ(TextAt(216, 208), "Default");
+    Right(208);
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    Right(164);  // DEVO again: the power chosen before
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_EQ(TextAt(216, 208), "100mW");
+}
+
+TEST_F(ModelPages, BindButtonBindsOrRestartsByProtocol) {
+    memset(Model.safety, 0, sizeof(Model.safety));  // no throttle check holding the start
+    PROTOCOL_DeInit();
+    Tap(316 + 32, 236);  // Re-Init: DEVO binds by itself without a fixed ID
+    EXPECT_TRUE(proto_state & PROTOSTATE_STARTED);
+    Model.fixed_id = 4321;
+    EXPECT_EQ(TextAt(316, 228), "Bind");
+    EXPECT_EQ(TextAt(216, 228), "4321");
+    Tap(316 + 32, 236);
+    EXPECT_TRUE(proto_state & PROTOSTATE_BINDING);
+}
+
+TEST_F(ModelPages, StandardMixerNeedsAModelThatQualifies) {
+    Left(120);  // the trainer as a helicopter: its mixers are no helicopter set-up
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    // The reset question comes up; Cancel keeps the model as it is.
+    EXPECT_TRUE(PAGE_DialogVisible());
+    Tap(288, 231);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    EXPECT_STREQ(Model.name, "Trainer");
+    // The shipped helicopter, put on the advanced mixer, may go back.
+    CONFIG_ReadModel(2);
+    Model.mixer_mode = MIXER_ADVANCED;
+    PAGE_ChangeByID(PAGEID_MODEL, 0);
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_EQ(TextAt(216, 80), "Standard");
+    // The header follows the mode on the next page event (the reset
+    // question of the standard mixer takes it away).
+    PAGE_RemoveHeader();
+    PAGE_ModelEvent();
+    EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+}
+
+TEST_F(ModelPages, AcceptedStandardMixerResetBringsTheHeaderBack) {
+    Left(120);
+    Right(80);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    Tap(190, 231);  // Ok: the model is reset to the standard helicopter
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_FALSE(OBJ_IS_USED(&gui_objs.page.title.header));
+    PAGE_ModelEvent();
+    EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+    EXPECT_EQ(TextAt(216, 80), "Standard");
+}
+
+TEST_F(ModelPages, ChannelCountStopsAtTheProtocolMaximum) {
+    Right(184, 20);
+    EXPECT_EQ(Model.num_channels, PROTOCOL_NumChannels());
+    Left(184, 20);
+    EXPECT_EQ(Model.num_channels, 1);
+}
+
+TEST_F(ModelPages, PpmInputModesSetTheMap) {
+    Model.num_channels = 12;
+    Right(144);
+    EXPECT_EQ(Model.num_ppmin >> 6, PPM_IN_TRAIN1);
+    for (int i = 0; i < NUM_PPM_INPUTS; i++) EXPECT_EQ(Model.ppm_map[i], i);
+    Right(144);
+    EXPECT_EQ(Model.num_ppmin >> 6, PPM_IN_TRAIN2);
+    const s8 stick[NUM_PPM_INPUTS] = {1, 2, 3, 4, -1, -1, -1, -1};
+    EXPECT_EQ(memcmp(Model.ppm_map, stick, sizeof(stick)), 0);
+    Left(144, 2);
+    Model.num_channels = 6;
+    Right(144);
+    const s8 six[NUM_PPM_INPUTS] = {0, 1, 2, 3, 4, 5, -1, -1};
+    EXPECT_EQ(memcmp(Model.ppm_map, six, sizeof(six)), 0);
+    Middle(144);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_TRAINCFG);
+}
+
+TEST_F(ModelPages, ResetGivesTheDefaultModelUnderTheSameNumber) {
+    Right(60, 3);
+    EXPECT_EQ(TextAt(216, 60), "Reset");
+    Middle(60);
+    EXPECT_STREQ(Model.name, "Model1");
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
+    EXPECT_EQ(TextAt(216, 100), "Model1");
+    EXPECT_EQ(Read("models/model1.ini").rfind("name=Model1\n", 0), 0u);
+}
+
+// ---------------------------------------------------------------- list page
+TEST_F(ModelPages, ModelListStopsAtTheFirstGapAndSelectsTheCurrentModel) {
+    Write("models/model5.ini", "name=Five\n");
+    strlcpy(Model.name, "Edited", sizeof(Model.name));
+    Middle(60);  // Load...
+    ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(LOADSAVE_Count(), 3);
+    EXPECT_EQ(Row(0), "1: Edited (unsaved)");
+    EXPECT_EQ(Row(1), "2: Heli 450");
+    EXPECT_EQ(Row(2), "3: Quad 250");
+    EXPECT_EQ(Row(3), "");
+    EXPECT_EQ(GUI_GetSelected(), At(88, 40));
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/plane.bmp");
+    // Enter on the current model closes the list without reading it again.
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_STREQ(Model.name, "Edited");
+}
+
+TEST_F(ModelPages, ScrolledListActsOnTheRowShown) {
+    for (int i = 4; i <= 20; i++)
+        Write("models/model" + std::to_string(i) + ".ini",
+              "name=M" + std::to_string(i) + "\n" + (i == 16 ? "icon=heli.bmp\n" : "type=multi\n"));
+    Middle(60);
+    ASSERT_EQ(LOADSAVE_Count(), 20);
+    for (int i = 0; i < 15; i++) Key(BUT_DOWN);
+    EXPECT_EQ(LOADSAVE_Selected(), 15);
+    EXPECT_EQ(Text(GUI_GetSelected()), "16: M16");
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/heli.bmp");
+    Key(BUT_UP);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/multi.bmp");
+    Key(BUT_DOWN);
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 16);
+    EXPECT_STREQ(Model.name, "M16");
+    // Opening again shows and selects the current model's row.
+    Middle(60);
+    EXPECT_EQ(Text(GUI_GetSelected()), "16: M16");
+}
+
+TEST_F(ModelPages, LoadingAnotherModelSavesTheOldOneAndTheTransmitter) {
+    strlcpy(Model.name, "Edited", sizeof(Model.name));
+    Middle(60);
+    // A tap only selects and previews; Ok acts.
+    Tap(100, 40 + 24 * 2 + 12);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(LOADSAVE_Selected(), 2);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/multi.bmp");
+    Tap(440, 15);  // Ok
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 3);
+    EXPECT_STREQ(Model.name, "Quad 250");
+    EXPECT_EQ(Read("models/model1.ini").rfind("name=Edited\n", 0), 0u);
+    EXPECT_EQ(Read("tx.ini").rfind("current_model=3\n", 0), 0u);
+    EXPECT_EQ(TextAt(216, 164), "DSMX");
+}
+
+TEST_F(ModelPages, SaveAsLeavesTheLoadedFileAndMakesTheCopyCurrent) {
+    const std::string model1 = Read("models/model1.ini");
+    strlcpy(Model.name, "Copy", sizeof(Model.name));
+    Right(60);
+    Middle(60);  // Copy To...
+    ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    Key(BUT_DOWN);
+    EXPECT_EQ(LOADSAVE_Selected(), 1);
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(Read("models/model1.ini"), model1);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 2);
+    EXPECT_STREQ(Model.name, "Copy");
+    EXPECT_EQ(Model.protocol, PROTOCOL_DEVO);
+    EXPECT_EQ(Model.type, MODELTYPE_PLANE);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
+    EXPECT_EQ(Read("models/model2.ini").rfind("name=Copy\n", 0), 0u);
+}
+
+TEST_F(ModelPages, TemplateRowActsWhenPressed) {
+    Right(60, 2);
+    Middle(60);  // Template..
+    ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    ASSERT_EQ(LOADSAVE_Count(), 4);
+    // Sorted by file name, whatever order the directory gives.
+    const char *rows[] = {"1: Delta wing", "2: Heli Standard", "3: Multirotor", "4: Plane"};
+    for (int r = 0; r < 4; r++) EXPECT_EQ(Row(r), rows[r]);
+    EXPECT_EQ(LOADSAVE_Selected(), 0);
+    const int heli = 1;
+    Tap(100, 40 + 24 * heli + 12);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_STREQ(Model.name, "Trainer");  // a template keeps the name
+}
+
+TEST_F(ModelPages, IconListPicksAFileOrTheDefault) {
+    Tap(316 + 32, 108);  // Icon
+    ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(LOADSAVE_Count(), 4);
+    EXPECT_EQ(Row(0), "Default");
+    EXPECT_EQ(LOADSAVE_Selected(), 0);
+    EXPECT_EQ(Row(1), "heli.bmp");
+    EXPECT_EQ(Row(2), "multi.bmp");
+    EXPECT_EQ(Row(3), "plane.bmp");
+    const int heli = 1;
+    for (int i = 0; i < heli; i++) Key(BUT_DOWN);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/heli.bmp");
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_STREQ(Model.icon, "modelico/heli.bmp");
+    // Opening again selects the model's icon; Default clears it.
+    Tap(316 + 32, 108);
+    EXPECT_EQ(LOADSAVE_Selected(), heli);
+    for (int i = 0; i < heli; i++) Key(BUT_UP);
+    Tap(440, 15);
+    EXPECT_STREQ(Model.icon, "");
+}
+
+TEST_F(ModelPages, LayoutListShowsLayoutsThenModels) {
+    PAGE_PushByID(PAGEID_LOADSAVE, LOAD_LAYOUT);
+    ASSERT_EQ(LOADSAVE_LayoutCount(), 3);
+    EXPECT_EQ(LOADSAVE_Count(), 6);
+    EXPECT_EQ(Row(LOADSAVE_Selected()), "Default");
+    EXPECT_EQ(Row(3), "Trainer(M)");
+    EXPECT_EQ(Row(4), "Heli 450(M)");
+    int bars = -1;
+    for (int r = 0; r < 3; r++)
+        if (Row(r) == "Channel bars") bars = r;
+    ASSERT_GE(bars, 0);
+    Tap(100, 40 + 24 * bars + 12);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    int elems = 0;
+    for (const struct elem &e : Model.pagecfg2.elem) elems += ELEM_USED(&e) ? 1 : 0;
+    EXPECT_GE(elems, 12);
+}
+
+TEST_F(ModelPages, MissingDirectoriesAndFilesGiveEmptyOrMarkedRows) {
+    fs::remove_all("template");
+    PAGE_PushByID(PAGEID_LOADSAVE, LOAD_TEMPLATE);
+    EXPECT_EQ(LOADSAVE_Count(), 0);
+    EXPECT_EQ(Row(0), "");
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    PAGE_Pop();
+    // A model file without a name.
+    Write("models/model2.ini", "[radio]\nname=not global\n");
+    PAGE_PushByID(PAGEID_LOADSAVE, LOAD_MODEL);
+    EXPECT_EQ(Row(1), "2: NONE");
+    EXPECT_EQ(Row(2), "3: Quad 250");
+}
+
+// ---------------------------------------------------------------- sub-pages
+TEST_F(ModelPages, SwashPageEditsTypeInversionAndMix) {
+    Model.type = MODELTYPE_HELI;
+    PAGE_PushByID(PAGEID_TYPECFG, 0);
+    EXPECT_EQ(TextAt(216, 56), "None");
+    Right(56, 2);
+    EXPECT_EQ(Model.swash_type, SWASH_TYPE_120X);
+    EXPECT_EQ(TextAt(216, 56), "120X");
+    Model.swash_invert = 0;
+    Middle(106);  // AIL Inv
+    EXPECT_EQ(Model.swash_invert, 2);
+    EXPECT_EQ(TextAt(216, 106), "Inverted");
+    EXPECT_EQ(TextAt(216, 84), "Normal");
+    Middle(128);
+    EXPECT_EQ(Model.swash_invert, 6);
+    Model.swashmix[1] = 98;
+    Right(156, 5);
+    EXPECT_EQ(Model.swashmix[1], 100);
+    Left(178, 1);
+    EXPECT_EQ(Model.swashmix[0], 59);
+    Model.type = MODELTYPE_PLANE;
+    PAGE_ChangeByID(PAGEID_TYPECFG, 0);
+    EXPECT_EQ(At(216, 56), nullptr);
+}
+
+TEST_F(ModelPages, ProtocolOptionsPageStepsNumbersAndLists) {
+    // Rows follow the protocol's option table: lists show their choices.
+    PAGE_PushByID(PAGEID_PROTOCFG, 0);
+    const char *const *opts = PROTOCOL_GetOptions();
+    ASSERT_NE(opts, nullptr);
+    EXPECT_EQ(TextAt(88, 56), opts[0]);
+    EXPECT_EQ(TextAt(216, 56), opts[1 + Model.proto_opts[0]]);
+    Model.proto_opts[0] = 0;
+    Right(56);
+    EXPECT_EQ(Model.proto_opts[0], 1);
+    EXPECT_EQ(TextAt(216, 56), opts[2]);
+    // A numeric option: the PPM output's pulse settings.
+    PAGE_Pop();
+    Model.protocol = PROTOCOL_PPM;
+    PROTOCOL_Load(1);
+    memset(Model.proto_opts, 0, sizeof(Model.proto_opts));
+    PAGE_PushByID(PAGEID_PROTOCFG, 0);
+    const char *const *ppm = PROTOCOL_GetOptions();
+    ASSERT_NE(ppm, nullptr);
+    EXPECT_EQ(TextAt(88, 56), ppm[0]);
+    // The module puts its defaults in when it shows its options.
+    const int center = Model.proto_opts[0];
+    EXPECT_GE(center, atoi(ppm[1]));
+    EXPECT_LE(center, atoi(ppm[2]));
+    EXPECT_EQ(TextAt(216, 56), std::to_string(center));
+    // The third value holds the steps: 10 on a tap, 50 on a long press.
+    Right(56);
+    EXPECT_EQ(Model.proto_opts[0], center + 10);
+    LongTouch(216 + 88, 64);
+    EXPECT_EQ(Model.proto_opts[0], center + 60);
+    Left(56, 100);
+    EXPECT_EQ(Model.proto_opts[0], atoi(ppm[1]));
+}
+
+TEST_F(ModelPages, TrainerPageByMode) {
+    Model.num_channels = 6;
+    Model.num_ppmin = PPM_IN_TRAIN1 << 6;
+    const s8 map[NUM_PPM_INPUTS] = {0, 1, 2, 3, 4, 5, 7, -1};
+    memcpy(Model.ppm_map, map, sizeof(map));
+    PAGE_PushByID(PAGEID_TRAINCFG, 0);
+    EXPECT_EQ(Text(&gui_objs.page.title.header), "Trainer Cfg (Channel)");
+    EXPECT_EQ(TextAt(88, 56), "Trainer Sw");
+    EXPECT_EQ(TextAt(88, 136), "PPM1");
+    EXPECT_EQ(TextAt(244, 196), "PPM8");
+    EXPECT_EQ(TextAt(140, 136), "Ch1");
+    // PPM7 (right column, third row) points beyond the channels: none.
+    EXPECT_EQ(TextAt(296, 176), "None");
+    EXPECT_EQ(Model.ppm_map[6], -1);
+    Right(176, 1, 296);
+    EXPECT_EQ(Model.ppm_map[6], 0);
+    Model.ppmin_centerpw = 1500;
+    Right(76);
+    EXPECT_EQ(Model.ppmin_centerpw, 1510);
+    Model.ppmin_deltapw = 700;
+    Right(96);
+    EXPECT_EQ(Model.ppmin_deltapw, 700);
+    // The trainer switch: a press inverts it.
+    Right(56);
+    EXPECT_EQ(Model.train_sw, 1);
+    Middle(56);
+    EXPECT_EQ(Model.train_sw, 0x81);
+
+    Model.num_ppmin = (PPM_IN_SOURCE << 6) | 3;
+    PAGE_ChangeByID(PAGEID_TRAINCFG, 0);
+    EXPECT_EQ(Text(&gui_objs.page.title.header), "PPMIn Cfg (Extend)");
+    EXPECT_EQ(TextAt(88, 56), "Num Channels");
+    EXPECT_EQ(TextAt(216, 56), "3");
+    Right(56, 9);
+    EXPECT_EQ(Model.num_ppmin, (PPM_IN_SOURCE << 6) | 8);
+    EXPECT_EQ(At(140, 136), nullptr);
+
+    Model.num_ppmin = PPM_IN_TRAIN2 << 6;
+    const s8 sticks[NUM_PPM_INPUTS] = {1, 2, 3, 4, -1, -1, -1, -1};
+    memcpy(Model.ppm_map, sticks, sizeof(sticks));
+    PAGE_ChangeByID(PAGEID_TRAINCFG, 0);
+    EXPECT_EQ(Text(&gui_objs.page.title.header), "Trainer Cfg (Stick)");
+    EXPECT_EQ(TextAt(296, 136), "None");
+    Right(136, 1, 296);
+    EXPECT_GT(Model.ppm_map[4], 0);
+}
+}  // namespace
