@@ -214,19 +214,20 @@ class ShippedData : public ::testing::Test {
 };
 
 // Start-up prints only its usual lines (no reader complains about a shipped
-// file), lands on the main page and leaves every file as it was.
+// file), reaches the main page once the splash page and the first model's
+// bind dialog have gone, and leaves every file as it was.
 TEST_F(ShippedData, StartsCleanAndWritesNothing) {
     const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
                            "Contrast: ", "num data: ",  "page: ",
                            "channels: "};
-    bool main_page = false;
-    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\n")) {
+    std::string last_page;
+    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\nwait 12000\nprint page\n")) {
         bool known = false;
         for (const char *u : usual) known |= line.rfind(u, 0) == 0;
         EXPECT_TRUE(known) << "unexpected console line: " << line;
-        main_page |= line == "page: 0 Main page";
+        if (line.rfind("page: ", 0) == 0) last_page = line;
     }
-    EXPECT_TRUE(main_page);
+    EXPECT_EQ(last_page, "page: 0 Main page");
     for (const auto &e : fs::recursive_directory_iterator(data)) {
         if (!e.is_regular_file()) continue;
         const fs::path copy = dir / "data" / fs::relative(e.path(), data);
