@@ -327,6 +327,22 @@ TEST_F(ModelFile, KeysAndValues) {
          },
          ""},
         {"[swash]\ntype=140\nail_inv=0\n", [] { EXPECT_EQ(Model.swash_type, SWASH_TYPE_140); }, ""},
+        // Keys, section names and names from lists are matched without regard to case.
+        {"NAME=Upper\n[RADIO]\nNum_Channels=9\nProtocol=devo\n[Channel2]\nMAX=120\nTemplate=SIMPLE\n"
+         "[MIXER]\nSRC=ail\nDest=ch2\nMuxType=ADD\n[Timer1]\nTYPE=Countdown\nTime=5\n",
+         [] {
+             EXPECT_STREQ(Model.name, "Upper");
+             EXPECT_EQ(Model.num_channels, 9);
+             EXPECT_EQ(Model.protocol, PROTOCOL_DEVO);
+             EXPECT_EQ(Model.limits[1].max, 120);
+             EXPECT_EQ(Model.templates[1], MIXERTEMPLATE_SIMPLE);
+             EXPECT_EQ(Model.mixers[0].src, 1);
+             EXPECT_EQ(Model.mixers[0].dest, 1);
+             EXPECT_EQ(MIXER_MUX(&Model.mixers[0]), MUX_ADD);
+             EXPECT_EQ(Model.timer[0].type, TIMER_COUNTDOWN);
+             EXPECT_EQ(Model.timer[0].timer, 5);
+         },
+         ""},
         {"mixermode=Standard\ntype=MULTI\n",
          [] {
              EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
