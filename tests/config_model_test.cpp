@@ -7,6 +7,7 @@
 
 #include "config/layout.h"
 #include "config/model.h"
+#include "config/values.h"
 #include "config_fixture.h"
 
 namespace {
@@ -642,5 +643,24 @@ TEST_F(ModelFile, PpmMapEntriesWithoutANameAreNotWritten) {
     EXPECT_EQ(Load(text, 6), "");
     EXPECT_EQ(Model.ppm_map[0], -1);
     EXPECT_EQ(Save(7), text);
+}
+}  // namespace
+
+namespace {
+// How source names in files are looked up: the source names first, then the
+// stick names, then the names older files used.
+TEST(ModelSources, NamesSticksAndOldNames) {
+    const struct {
+        const char *text;
+        int source;
+    } cases[] = {
+        {"None", 0},       {"AIL", 1},     {"ail", 1},     {"Ch1", 32},    {"CH12", 43},
+        {"Virt1", 44},     {"virt10", 53}, {"PPM1", 54},   {"PPM8", 61},   {"!Ch3", 0x80 | 34},
+        {"RIGHT_H", 1},    {"LEFT_V", 2},  {"RIGHT_V", 3}, {"LEFT_H", 4},  {"right h", 1},
+        {"!LEFT_V", 0x82}, {"DR", 18},     {"AIL DR", 18}, {"ail_dr", 18}, {"RUD DR", 12},
+        {"ELE DR", 15},    {"GEAR", 21},   {"DR0", 17},    {"DR1", 18},    {"!GEAR", 0x80 | 21},
+        {"Ch13", -1},      {"Virt11", -1}, {"PPM9", -1},   {"", -1},       {"Nothing", -1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(CONFIG_FindSource(c.text), c.source) << c.text;
 }
 }  // namespace
