@@ -80,6 +80,13 @@ TEST_F(DataFiles, ModelsLoadCleanly) {
             EXPECT_NE(Model.templates[m.dest], MIXERTEMPLATE_NONE)
                 << name << ": a mixer on a channel without template";
         }
+        // Saved as the program writes it, the model reads back the same.
+        const u32 crc = Crc(&Model, sizeof(Model));
+        ASSERT_EQ(CONFIG_WriteModel(200), 1);
+        CONFIG_ReadModel(200);
+        EXPECT_EQ(Console(), "") << name;
+        EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << name << " as written:\n" << Read("models/model200.ini");
+        std::filesystem::remove("models/model200.ini");
     }
 }
 
