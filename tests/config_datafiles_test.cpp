@@ -214,13 +214,14 @@ class ShippedData : public ::testing::Test {
 };
 
 // Start-up prints only its usual lines (no reader complains about a shipped
-// file), lands on the main page and leaves every file as it was.
+// file), lands on the main page once the start-up binding dialog is answered,
+// and leaves every file as it was.
 TEST_F(ShippedData, StartsCleanAndWritesNothing) {
     const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
                            "Contrast: ", "num data: ",  "page: ",
                            "channels: "};
     bool main_page = false;
-    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\n")) {
+    for (const std::string &line : Run("wait 3000\nkey enter\nwait 500\nprint page\nprint channels\n")) {
         bool known = false;
         for (const char *u : usual) known |= line.rfind(u, 0) == 0;
         EXPECT_TRUE(known) << "unexpected console line: " << line;
