@@ -188,6 +188,42 @@ TEST_F(Dialogs, WarningsNeverCoverAnotherDialog) {
     EXPECT_FALSE(PAGE_DialogVisible());
 }
 
+TEST_F(Dialogs, SafetyAndBindingLeaveAnOpenWarningAlone) {
+    PAGE_ShowLowBattDialog();
+    const std::string warning = text();
+    // Binding starts and ends while the warning is up.
+    Model.fixed_id = 0;
+    PROTOCOL_Init(0);
+    check_dialogs(5);
+    EXPECT_STREQ(dlg->title, "Low Battery");
+    EXPECT_EQ(text(), warning);
+    PAGE_CloseBindingDialog();
+    EXPECT_TRUE(PAGE_DialogVisible());
+    EXPECT_EQ(text(), warning);
+    env.tap(BUT_ENTER);
+    PROTOCOL_DeInit();
+
+    // The safety check waits for the warning, and the safe controls do not close it.
+    Model.fixed_id = 4242;
+    Model.safety[0] = SAFE_MIN;
+    gui.elevator = 10;
+    MIXER_CalcChannels();
+    PROTOCOL_Init(0);
+    ASSERT_TRUE(PROTOCOL_WaitingForSafe());
+    PAGE_ShowWarning("Note", "Read me");
+    check_dialogs(3);
+    EXPECT_STREQ(dlg->title, "Note");
+    gui.elevator = 0;
+    check_dialogs(3);
+    EXPECT_STREQ(dlg->title, "Note");
+    EXPECT_EQ(text(), "Read me");
+    EXPECT_TRUE(PROTOCOL_WaitingForSafe());
+    env.tap(BUT_ENTER);
+    check_dialogs(2);  // the safety dialog opens and, the throttle being low, closes and starts
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_FALSE(PROTOCOL_WaitingForSafe());
+}
+
 TEST_F(Dialogs, StandardMixerResetAsksFirst) {
     const struct Model before = Model;
     PAGE_ChangeByID(PAGEID_MENU, 0);
