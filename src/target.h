@@ -210,6 +210,7 @@ void CONSOLE_SetQuiet(int quiet);
 // Start-up and the event loop.
 void Init();
 [[noreturn]] void MAIN_Run();  // start-up, then the main loop for ever
+void MAIN_Start();             // start-up up to the first drawn screen (benchmarks)
 void EventLoop();
 void TOUCH_Handler();
 void Banner();
