@@ -155,6 +155,9 @@ void show_bar_page(enum monitor_type type) {
     int rows = cp->num_bars > MAX_SHOWN ? cp->num_bars / ROW_BARS + 1 : 1;
     GUI_CreateScrollable(&objs->scrollable, 0, LIST_Y, 480, LIST_H, LIST_H, (u8)rows, show_bar_row, nullptr,
                          nullptr, nullptr);
+    // A list that fits on one screen has nothing to scroll: it takes no
+    // selection, so Left and Right stay free for the quick-page ring.
+    if (rows == 1) GUI_SetSelectable(&objs->scrollable.header, 0);
 }
 
 // ---------------------------------------------------------------- button monitor
