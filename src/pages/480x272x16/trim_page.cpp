@@ -185,7 +185,10 @@ void PAGE_TrimEditInit(int page) {
     tp->trim = Model.trims[i];
     PAGE_ShowHeader(_tr("Trim"));
     PAGE_CreateOkButton(424, 4, edit_ok_cb);
-    const struct LabelDesc *font = &Display.font[DEFAULT_FONT];
+    // Left-aligned, so the boxed labels line up with the others.
+    struct LabelDesc left = Display.font[DEFAULT_FONT];
+    left.style = LABEL_LEFT;
+    const struct LabelDesc *font = &left;
     GUI_CreateLabelBox(&edit->srclbl, 144, 96, 0, 0, font, nullptr, nullptr, _tr("Input"));
     GUI_CreateTextSource(&edit->src, 240, 96, TEXTSELECT_96, nullptr, edit_src_cb, edit_src_input_cb,
                          nullptr);
