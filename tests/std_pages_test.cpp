@@ -81,6 +81,14 @@ TEST_F(StdPages, ReverseListShowsTenChannelsAndScrollsToTheLast) {
     });
     step(230, ROW(1), -1);
     EXPECT_FALSE(Model.limits[3].flags & CH_REVERSE);
+
+    // A damaged file's channel count cannot reach past the twelve outputs.
+    Model.num_channels = 40;
+    PAGE_ChangeByID(PAGEID_REVERSE, 0);
+    for (int k = 0; k < 3; k++) guitest::long_touch(464 + 8, 32 + 240 - 8, 500);
+    GUI_RefreshScreen();
+    EXPECT_EQ(((guiScrollbar_t *)at(464, 32, Scrollbar))->cur_pos, 2);
+    EXPECT_EQ(label(110, ROW(9)), "12-AUX7");
 }
 
 TEST_F(StdPages, SubtrimAndFailSafeEditTheirChannelOnly) {
