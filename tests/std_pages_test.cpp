@@ -231,6 +231,15 @@ TEST_F(StdPages, DualRateColumnsEditRateAndExpoOfTheirPosition) {
     EXPECT_EQ(text(224, 52), "ELE");
     EXPECT_EQ(label(40, 10), "D/R & Exp - ELE DR");
     EXPECT_EQ(text(296, 92), "60%");
+
+    // Rates on a 2-position switch: two columns.
+    mapped_std_channels.switches[SWITCHFUNC_DREXP_AIL] = INP_GEAR0;
+    STDMIXER_SaveSwitches();
+    step(224, 52, -1);
+    EXPECT_EQ(label(40, 10), "D/R & Exp - GEAR");
+    EXPECT_EQ(text(192, 92), "77%");
+    EXPECT_EQ(at(296, 92, TextSelect), nullptr);
+    EXPECT_EQ(at(296, 132, XYGraph), nullptr);
 }
 
 TEST_F(StdPages, GyroGainsAndTheGyroOutput) {
