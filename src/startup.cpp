@@ -85,6 +85,14 @@ void Init() {
 }
 
 void MAIN_Run() {
+    MAIN_Start();
+    for (;;) {
+        if (priority_ready) EventLoop();
+        PWR_Sleep();
+    }
+}
+
+void MAIN_Start() {
     Init();
     if (PWR_CheckPowerSwitch()) PWR_Shutdown();
     LCD_Clear(0);
@@ -117,11 +125,6 @@ void MAIN_Run() {
     while (!(priority_ready & (1 << LOW_PRIORITY))) EMU_Idle();
     PROTOCOL_InitModules();
     GUI_DrawScreen();
-
-    for (;;) {
-        if (priority_ready) EventLoop();
-        PWR_Sleep();
-    }
 }
 
 void EventLoop() {

@@ -105,6 +105,7 @@ int PWR_CheckPowerSwitch();
 [[noreturn]] void PWR_Shutdown();
 void PWR_JumpToProgrammer();
 unsigned PWR_ReadVoltage();
+void EMU_SetVoltage(unsigned mv);  // tests: the supply voltage read (5000 mV at start)
 
 // ---------------------------------------------------------------- sound
 void SOUND_Init();
@@ -209,6 +210,7 @@ void CONSOLE_SetQuiet(int quiet);
 // Start-up and the event loop.
 void Init();
 [[noreturn]] void MAIN_Run();  // start-up, then the main loop for ever
+void MAIN_Start();             // start-up up to the first drawn screen (benchmarks)
 void EventLoop();
 void TOUCH_Handler();
 void Banner();

@@ -1,6 +1,7 @@
 // Clock: slot periods, the protocol timer's result rule, catch-up after a
 // stall, the 32-bit wrap, the real-time counter, and the real 1 ms tick.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -219,6 +220,28 @@ int run_real_tick() {
     if (low < 8 || low > 11) return 4;
     if (medium < 150 || medium > 201) return 5;
     if (proto_calls < 70 || proto_calls > 101) return 6;
+
+    // A 50 ms stall (the tick held off): the ten owed mixer runs follow one
+    // per millisecond, on top of the regular ones.
+    sigset_t tick;
+    sigemptyset(&tick);
+    sigaddset(&tick, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &tick, nullptr);
+    start = CLOCK_getms();
+    while (CLOCK_getms() - start < 50) {
+    }
+    PRIORITY_CLEAR(MEDIUM_PRIORITY);
+    pthread_sigmask(SIG_UNBLOCK, &tick, nullptr);
+    medium = 0;
+    start = CLOCK_getms();
+    while (CLOCK_getms() - start < 40) {
+        if (priority_ready & 1) {
+            PRIORITY_CLEAR(MEDIUM_PRIORITY);
+            medium++;
+        }
+    }
+    // 40 ms give 8 regular runs; without catch-up that would be all.
+    if (medium < 14 || medium > 19) return 7;
     return 0;
 }
 }  // namespace

@@ -419,23 +419,43 @@ TEST_F(GuiCore, LabelWithPressCallbackIsTouchableAndSelectable) {
 
 namespace {
 // A page that builds a widget again into the storage it already uses must not
-// turn the list into a ring: every walk (drawing, touch, navigation) ends.
-TEST_F(GuiCore, CreatingAnAlreadyListedObjectAgainKeepsTheListFinite) {
+// turn the list into a ring (every walk would follow it for ever) nor lose
+// the objects after it: the widget keeps its place.
+TEST_F(GuiCore, CreatingAnAlreadyListedObjectAgainKeepsItsPlace) {
     guiRect_t r[3];
     int tags[3] = {};
     for (int i = 0; i < 3; i++) rect(&r[i], (u16)(i * 30), 0, &tags[i]);
     for (int again : {2, 1, 0}) {
         SCOPED_TRACE(again);
         rect(&r[again], (u16)(again * 30), 40, &tags[again]);
-        int length = 0, seen = 0;
-        for (guiObject_t *o = GUI_ListHead(); o && length < 10; o = o->next, length++)
-            seen += o == &r[again].header;
-        EXPECT_LT(length, 10);
-        EXPECT_EQ(seen, 1);
-        EXPECT_EQ(GUI_ListHead(), &r[0].header);
+        std::vector<guiObject_t *> order;
+        for (guiObject_t *o = GUI_ListHead(); o && order.size() < 10; o = o->next) order.push_back(o);
+        EXPECT_EQ(order, (std::vector<guiObject_t *>{&r[0].header, &r[1].header, &r[2].header}));
         GUI_RefreshScreen();
         EXPECT_EQ(pixel(again * 30 + 5, 45), 0x1234);  // drawn at its new place
     }
-    EXPECT_EQ(GUI_GetNextSelectable(nullptr), nullptr);
+}
+
+// A dialog built again while it is open replaces the old one: one dialog,
+// its buttons once, and the buttons given back when it closes.
+TEST_F(GuiCore, DialogCreatedAgainWhileOpenReplacesIt) {
+    guiButton_t page;
+    button(&page, 0, 0, nullptr);
+    GUI_SetSelected(&page.header);
+    guiDialog_t dlg;
+    for (int i = 0; i < 2; i++)
+        GUI_CreateDialog(&dlg, 100, 40, 288, 160, "T", nullptr, on_close, dtOkCancel, (void *)"x");
+    std::vector<guiObject_t *> order;
+    for (guiObject_t *o = GUI_ListHead(); o && order.size() < 10; o = o->next) order.push_back(o);
+    EXPECT_EQ(order,
+              (std::vector<guiObject_t *>{&page.header, &dlg.header, &dlg.but1.header, &dlg.but2.header}));
+    tap(BUT_EXIT);
+    ASSERT_EQ(calls.closed.size(), 1u);  // only the open dialog is closed (the replaced one was removed)
+    EXPECT_EQ(calls.closed[0].first, 0);
+    EXPECT_EQ(GUI_GetDialog(), nullptr);
+    EXPECT_EQ(order.size(), 4u);
+    GUI_SetSelected(&page.header);
+    tap(BUT_ENTER);  // the buttons reach the page again
+    EXPECT_EQ(calls.pressed.size(), 1u);
 }
 }  // namespace

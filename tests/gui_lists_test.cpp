@@ -186,6 +186,28 @@ TEST_F(GuiLists, RemovingTheListRemovesItsRowsAndBar) {
     GUI_RefreshScreen();
 }
 
+// A page that builds its list again without removing it first gets one list
+// with one bar, showing from the top, and keeps working.
+TEST_F(GuiLists, ListCreatedAgainInPlaceReplacesTheOldOne) {
+    guiLabel_t before;
+    GUI_CreateLabelBox(&before, 0, 0, 10, 10, nullptr, nullptr, nullptr, "x");
+    make(20);
+    for (int i = 0; i < 9; i++) tap(BUT_DOWN);
+    EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 1);
+    lst.built.clear();
+    make(20);
+    std::vector<guiObject_t *> order;
+    for (guiObject_t *o = GUI_ListHead(); o && order.size() < 10; o = o->next) order.push_back(o);
+    EXPECT_EQ(order, (std::vector<guiObject_t *>{&before.header, &sc.header, &sc.scrollbar.header}));
+    EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 0);
+    EXPECT_EQ(lst.built, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(GUI_GetSelected(), nullptr);
+    for (int i = 0; i < 9; i++) tap(BUT_DOWN);
+    EXPECT_EQ(row_of(GUI_GetSelected()), 8);
+    EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 1);
+    GUI_RefreshScreen();
+}
+
 int bar_answer;
 std::vector<int> bar_dirs;
 int bar_cb(guiObject_t *, u8, s8 dir, void *) {

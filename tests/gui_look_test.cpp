@@ -197,6 +197,7 @@ TEST_F(GuiLook, IconsAndPicturesWithTransparency) {
     EXPECT_TRUE(GUI_IsSelectable(&model.header));
     EXPECT_FALSE(GUI_IsSelectable(&power.header));
     GUI_SetSelected(&model.header);
+    image_taps = 0;
     show();
     touch_down(icons[1].header.box.x + 4, icons[1].header.box.y + 4);  // held: the pressed look
     show();
@@ -358,6 +359,14 @@ TEST_F(GuiLook, ListScrolledToTheEnd) {
     EXPECT_EQ(((guiTextSelect_t *)sel)->cb_data, &rows.values[19]);
     EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 20 - GUI_ScrollableVisibleRows(&sc));
     EXPECT_TRUE(golden::matches("gui_list_end"));
+    // The bar's up arrow held shows pressed; its release scrolls one row back.
+    const guiBox &bar = sc.scrollbar.header.box;
+    EXPECT_EQ(touch_down(bar.x + 8, bar.y + 8), 1);
+    show();
+    EXPECT_TRUE(golden::matches("gui_list_arrow_held"));
+    touch_up();
+    show();
+    EXPECT_EQ(GUI_ScrollableCurrentRow(&sc), 19 - GUI_ScrollableVisibleRows(&sc));
 }
 
 s32 bar_value(void *data) {

@@ -198,7 +198,11 @@ TEST_F(ModelPages, LongNamesAreCutToTheButton) {
     u8 old = LCD_SetFont(Display.font[DEFAULT_FONT].font);
     const u16 width = GUI_ButtonWidth(BUTTON_96x16);
     const char *cases[] = {"Trainer", "A very long model name", "WWWWWWWWWWWWWWWWWWWWWWW",
-                           "Dots......................"};
+                           "Dots......................",
+                           "\xc3\x9c"
+                           "ber-l\xc3\xa4"
+                           "nge Mod\xc3\xa9"
+                           "ll long name"};
     for (const char *name : cases) {
         char buf[32];
         MODELPAGE_ShortName(buf, sizeof(buf), name, width);
@@ -212,6 +216,8 @@ TEST_F(ModelPages, LongNamesAreCutToTheButton) {
         ASSERT_GE(s.size(), 2u) << name;
         EXPECT_EQ(s.substr(s.size() - 2), "..") << name;
         EXPECT_EQ(std::string(name).rfind(s.substr(0, s.size() - 2), 0), 0u) << name << " -> " << s;
+        // Never half a character.
+        EXPECT_NE((u8)name[s.size() - 2] & 0xC0, 0x80) << s;
         LCD_GetStringDimensions((const u8 *)buf, &w, &h);
         EXPECT_LE(w, width - 2) << s;
         // The longest cut that fits: one more character would not.
@@ -287,6 +293,68 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     EXPECT_EQ(TextAt(216, 164), "None");
 }
 
+TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
+    Right(208, 1);  // 30mW to 100mW
+    ASSERT_EQ(Model.tx_power, TXPOWER_100mW);
+    Left(164);  // no protocol: no amplifier
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    EXPECT_EQ(TextAt(216, 208), "Default");
+    Right(208);
+    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    Right(164);  // DEVO again: the power chosen before
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_EQ(TextAt(216, 208), "100mW");
+}
+
+TEST_F(ModelPages, BindButtonBindsOrRestartsByProtocol) {
+    memset(Model.safety, 0, sizeof(Model.safety));  // no throttle check holding the start
+    PROTOCOL_DeInit();
+    Tap(316 + 32, 236);  // Re-Init: DEVO binds by itself without a fixed ID
+    EXPECT_TRUE(proto_state & PROTOSTATE_STARTED);
+    Model.fixed_id = 4321;
+    EXPECT_EQ(TextAt(316, 228), "Bind");
+    EXPECT_EQ(TextAt(216, 228), "4321");
+    Tap(316 + 32, 236);
+    EXPECT_TRUE(proto_state & PROTOSTATE_BINDING);
+}
+
+TEST_F(ModelPages, StandardMixerNeedsAModelThatQualifies) {
+    Left(120);  // the trainer as a helicopter: its mixers are no helicopter set-up
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    // The reset question comes up; Cancel keeps the model as it is.
+    EXPECT_TRUE(PAGE_DialogVisible());
+    Tap(288, 231);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    EXPECT_STREQ(Model.name, "Trainer");
+    // The shipped helicopter, put on the advanced mixer, may go back.
+    CONFIG_ReadModel(2);
+    Model.mixer_mode = MIXER_ADVANCED;
+    PAGE_ChangeByID(PAGEID_MODEL, 0);
+    Right(80);
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_EQ(TextAt(216, 80), "Standard");
+    // The header follows the mode on the next page event (the reset
+    // question of the standard mixer takes it away).
+    PAGE_RemoveHeader();
+    PAGE_ModelEvent();
+    EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+}
+
+TEST_F(ModelPages, AcceptedStandardMixerResetBringsTheHeaderBack) {
+    Left(120);
+    Right(80);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    Tap(190, 231);  // Ok: the model is reset to the standard helicopter
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_FALSE(OBJ_IS_USED(&gui_objs.page.title.header));
+    PAGE_ModelEvent();
+    EXPECT_TRUE(OBJ_IS_USED(&gui_objs.page.title.header));
+    EXPECT_EQ(TextAt(216, 80), "Standard");
+}
+
 TEST_F(ModelPages, ChannelCountStopsAtTheProtocolMaximum) {
     Right(184, 20);
     EXPECT_EQ(Model.num_channels, PROTOCOL_NumChannels());
@@ -339,6 +407,28 @@ TEST_F(ModelPages, ModelListStopsAtTheFirstGapAndSelectsTheCurrentModel) {
     Key(BUT_ENTER);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_STREQ(Model.name, "Edited");
+}
+
+TEST_F(ModelPages, ScrolledListActsOnTheRowShown) {
+    for (int i = 4; i <= 20; i++)
+        Write("models/model" + std::to_string(i) + ".ini",
+              "name=M" + std::to_string(i) + "\n" + (i == 16 ? "icon=heli.bmp\n" : "type=multi\n"));
+    Middle(60);
+    ASSERT_EQ(LOADSAVE_Count(), 20);
+    for (int i = 0; i < 15; i++) Key(BUT_DOWN);
+    EXPECT_EQ(LOADSAVE_Selected(), 15);
+    EXPECT_EQ(Text(GUI_GetSelected()), "16: M16");
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/heli.bmp");
+    Key(BUT_UP);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/multi.bmp");
+    Key(BUT_DOWN);
+    Key(BUT_ENTER);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 16);
+    EXPECT_STREQ(Model.name, "M16");
+    // Opening again shows and selects the current model's row.
+    Middle(60);
+    EXPECT_EQ(Text(GUI_GetSelected()), "16: M16");
 }
 
 TEST_F(ModelPages, LoadingAnotherModelSavesTheOldOneAndTheTransmitter) {

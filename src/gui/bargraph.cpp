@@ -68,7 +68,7 @@ void draw_trim(const guiBarGraph_t *g, const Inner &a, s32 value, u16 color) {
 
 guiObject_t *GUI_CreateBarGraph(guiBarGraph_t *graph, u16 x, u16 y, u16 width, u16 height, s16 min, s16 max,
                                 u8 direction, bar_cb Callback, void *cb_data) {
-    memset(graph, 0, sizeof(*graph));
+    GUI_ClearRecord(&graph->header, sizeof(*graph));
     guiObject_t *obj = &graph->header;
     obj->box = {x, y, width, height};
     obj->Type = BarGraph;

@@ -47,7 +47,7 @@ const ImageMap &map_of(enum ButtonType type) {
 
 guiObject_t *create_button(guiButton_t *button, u16 x, u16 y, const ImageMap &image, but_str_cb strCallback,
                            u16 fontColor, but_cb CallBack, const void *cb_data) {
-    memset(button, 0, sizeof(*button));
+    GUI_ClearRecord(&button->header, sizeof(*button));
     guiObject_t *obj = &button->header;
     obj->box = {x, y, image.width, image.height};
     obj->Type = Button;

@@ -43,7 +43,7 @@ void draw_frame(guiDialog_t *dialog) {
 guiObject_t *GUI_CreateDialog(guiDialog_t *dialog, u16 x, u16 y, u16 width, u16 height, const char *title,
                               dialog_str_cb string_cb, dialog_cb CallBack, enum DialogType dgType,
                               void *data) {
-    memset(dialog, 0, sizeof(*dialog));
+    GUI_ClearRecord(&dialog->header, sizeof(*dialog));
     guiObject_t *obj = &dialog->header;
     obj->box = {x, y, width, height};
     obj->Type = Dialog;

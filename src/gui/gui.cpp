@@ -1,5 +1,7 @@
 // The object list of the current page: linking and removal, dirty/redraw over
 // the background, modal objects, selection, touch and button dispatch.
+#include <cstring>
+
 #include "gui/gui.h"
 #include "screen/480x272x16/lcd.h"
 
@@ -192,14 +194,43 @@ unsigned handle_buttons(u32 button, unsigned flags, void *data) {
 
 // ---------------------------------------------------------------- list
 void connect_object(guiObject_t *obj) {
-    obj->next = nullptr;
     obj->flags |= OBJ_USED | OBJ_DIRTY;
     // Creating an object that is already listed (a page rebuilding a widget
-    // in place) keeps its place; appending it again would close the list
-    // into a ring that every walk would follow for ever.
+    // in place) keeps its place and its followers (GUI_ClearRecord kept the
+    // link); appending it again would close the list into a ring that every
+    // walk would follow for ever.
     guiObject_t **link = &objHEAD;
     while (*link && *link != obj) link = &(*link)->next;
+    if (*link == obj) return;
+    obj->next = nullptr;
     *link = obj;
+}
+
+void GUI_ClearRecord(guiObject_t *obj, unsigned size) {
+    guiObject_t *next = nullptr;
+    if (find_link(&objHEAD, obj)) {
+        switch (obj->Type) {
+            case Dialog:
+            case Scrollable:
+                // Their buttons, rows and scroll bar live in the record and
+                // follow it in the list: take the whole group down first.
+                GUI_RemoveObj(obj);
+                break;
+            case Scrollbar:
+                GUI_RemoveScrollbar(obj);  // its button registration lives in the record
+                next = obj->next;
+                break;
+            case Keyboard:
+                GUI_RemoveKeyboard(obj);
+                next = obj->next;
+                break;
+            default:
+                next = obj->next;
+                break;
+        }
+    }
+    memset(obj, 0, size);
+    obj->next = next;
 }
 
 guiObject_t *GUI_SwapList(guiObject_t *head) {

@@ -289,6 +289,9 @@ typedef struct guiKeyboard guiKeyboard_t;
 
 // ---------------------------------------------------------------- object list
 void connect_object(guiObject_t *obj);
+// Clears a widget record before its create function fills it. A record that is
+// still listed keeps its place (and, for a dialog or list, is removed first).
+void GUI_ClearRecord(guiObject_t *obj, unsigned size);
 void GUI_RemoveObj(guiObject_t *obj);
 void GUI_RemoveObjFrom(guiObject_t **head, guiObject_t *obj);  // obj must be linked in *head
 void GUI_RemoveAllObjects();

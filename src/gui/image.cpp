@@ -27,7 +27,7 @@ u8 unchanged(const guiImage_t *image, const char *file, u16 x_off, u16 y_off) {
 
 guiObject_t *GUI_CreateImageOffset(guiImage_t *image, u16 x, u16 y, u16 width, u16 height, u16 x_off,
                                    u16 y_off, const char *file, img_cb CallBack, const void *cb_data) {
-    memset(image, 0, sizeof(*image));
+    GUI_ClearRecord(&image->header, sizeof(*image));
     guiObject_t *obj = &image->header;
     obj->box = {x, y, width, height};
     obj->Type = Image;

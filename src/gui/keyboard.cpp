@@ -262,7 +262,7 @@ u8 find_key(const guiKeyboard_t *kb, const struct touch *coords, int *row, int *
 
 guiObject_t *GUI_CreateKeyboard(guiKeyboard_t *keyboard, enum KeyboardType type, char *text, s32 max_size,
                                 kb_cb CallBack, void *cb_data) {
-    memset(keyboard, 0, sizeof(*keyboard));
+    GUI_ClearRecord(&keyboard->header, sizeof(*keyboard));
     guiObject_t *obj = &keyboard->header;
     obj->box = {0, 0, LCD_WIDTH, LCD_HEIGHT};
     obj->Type = Keyboard;

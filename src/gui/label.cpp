@@ -7,7 +7,7 @@
 guiObject_t *GUI_CreateLabelBox(guiLabel_t *label, u16 x, u16 y, u16 width, u16 height,
                                 const struct LabelDesc *desc, label_str_cb strCallback,
                                 label_press_cb pressCallback, const void *data) {
-    memset(label, 0, sizeof(*label));
+    GUI_ClearRecord(&label->header, sizeof(*label));
     guiObject_t *obj = &label->header;
     obj->box = {x, y, width, height};
     obj->Type = Label;

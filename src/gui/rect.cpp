@@ -6,7 +6,7 @@
 
 guiObject_t *GUI_CreateRectCB(guiRect_t *rect, u16 x, u16 y, u16 width, u16 height,
                               const struct LabelDesc *desc, rect_cb CallBack, const void *data) {
-    memset(rect, 0, sizeof(*rect));
+    GUI_ClearRecord(&rect->header, sizeof(*rect));
     guiObject_t *obj = &rect->header;
     obj->box = {x, y, width, height};
     obj->Type = Rect;

@@ -183,7 +183,7 @@ int scroll_cb(guiObject_t *parent, u8 pos, s8 direction, void *data) {
 guiObject_t *GUI_CreateScrollable(guiScrollable_t *scrollable, u16 x, u16 y, u16 width, u16 height,
                                   u8 row_height, u8 item_count, scroll_row_cb row_cb,
                                   scroll_getobj_cb getobj_cb, scroll_size_cb size_cb, void *data) {
-    memset(scrollable, 0, sizeof(*scrollable));
+    GUI_ClearRecord(&scrollable->header, sizeof(*scrollable));
     if (row_height == 0) row_height = 1;
     guiObject_t *obj = &scrollable->header;
     obj->box = {x, y, (u16)(width > BAR_WIDTH ? width - BAR_WIDTH : 0), height};

@@ -31,7 +31,7 @@ unsigned scroll_buttons(u32 button, unsigned flags, void *data) {
 
 guiObject_t *GUI_CreateScrollbar(guiScrollbar_t *scrollbar, u16 x, u16 y, u16 height, u8 num_items,
                                  guiObject_t *parent, scrollbar_cb press_cb, void *data) {
-    memset(scrollbar, 0, sizeof(*scrollbar));
+    GUI_ClearRecord(&scrollbar->header, sizeof(*scrollbar));
     guiObject_t *obj = &scrollbar->header;
     obj->box = {x, y, ARROW, height};
     obj->Type = Scrollbar;

@@ -65,7 +65,7 @@ u8 arrow_touch(guiTextSelect_t *select, s8 press_type, u8 state, int step) {
 guiObject_t *create(guiTextSelect_t *select, u16 x, u16 y, enum TextSelectType type,
                     textsel_select_cb select_cb, textsel_value_cb value_cb, textsel_input_cb input_cb,
                     void *cb_data) {
-    memset(select, 0, sizeof(*select));
+    GUI_ClearRecord(&select->header, sizeof(*select));
     guiObject_t *obj = &select->header;
     obj->Type = TextSelect;
     select->type = type;

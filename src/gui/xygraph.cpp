@@ -28,7 +28,7 @@ void draw_points(const guiXYGraph_t *g) {
 guiObject_t *GUI_CreateXYGraph(guiXYGraph_t *graph, u16 x, u16 y, u16 width, u16 height, s16 min_x, s16 min_y,
                                s16 max_x, s16 max_y, u16 gridx, u16 gridy, xy_cb Callback,
                                xy_point_cb point_cb, xy_touch_cb touch_cb, void *cb_data) {
-    memset(graph, 0, sizeof(*graph));
+    GUI_ClearRecord(&graph->header, sizeof(*graph));
     guiObject_t *obj = &graph->header;
     obj->box = {x, y, width, height};
     obj->Type = XYGraph;

@@ -141,13 +141,6 @@ class PageTest : public ::testing::Test {
         seen_ = all.size();
         return fresh;
     }
-    // Writes the screen to $TARVIX_PAGE_PREVIEW/NAME.png when that is set (for looking at pages by hand).
-    static void Preview(const char *name) {
-        const char *dir = getenv("TARVIX_PAGE_PREVIEW");
-        if (!dir || !*dir) return;
-        std::string path = std::string(dir) + "/" + name + ".png";
-        EMU_WritePng(path.c_str(), gui.image, LCD_WIDTH, LCD_HEIGHT);
-    }
 
     std::filesystem::path old_, dir_;
     size_t seen_ = 0;

@@ -115,6 +115,12 @@ void box_press_cb(guiObject_t *obj, s8 press_type, const void *data) {
     DATALOG_UpdateState();
 }
 
+const char *no_text(guiObject_t *obj, const void *data) {
+    (void)obj;
+    (void)data;
+    return "";
+}
+
 const char *item_name_cb(guiObject_t *obj, const void *data) {
     (void)obj;
     return DATALOG_Source(tempstring, (unsigned)(intptr_t)data);
@@ -124,15 +130,17 @@ int row_cb(int absrow, int relrow, int y, void *data) {
     (void)data;
     if (relrow >= SHOWN_ROWS) return 0;
     static constexpr u16 box_x[2] = {97, 252};
+    struct LabelDesc name_desc = Display.font[DEFAULT_FONT];
+    name_desc.style = LABEL_LEFT;
     int n = 0;
     for (int col = 0; col < 2; col++) {
         int item = row_item(absrow, col);
         if (item < 0) continue;
         const void *d = (const void *)(intptr_t)item;
-        GUI_CreateLabelBox(&objs->checkbox[col][relrow], box_x[col], (u16)y, 16, 16, box_style(item), nullptr,
+        GUI_CreateLabelBox(&objs->checkbox[col][relrow], box_x[col], (u16)y, 16, 16, box_style(item), no_text,
                            box_press_cb, d);
-        GUI_CreateLabelBox(&objs->source[col][relrow], (u16)(box_x[col] + 20), (u16)y, 80, 18,
-                           &Display.font[DEFAULT_FONT], item_name_cb, nullptr, d);
+        GUI_CreateLabelBox(&objs->source[col][relrow], (u16)(box_x[col] + 20), (u16)y, 80, 18, &name_desc,
+                           item_name_cb, nullptr, d);
         n++;
     }
     return n;
@@ -145,8 +153,11 @@ guiObject_t *getobj_cb(int relrow, int col, void *data) {
     return &objs->checkbox[col ? 1 : 0][relrow].header;
 }
 
+// The condensed face keeps "Sample Rate" inside its box, clear of the selector.
 void label(guiLabel_t *l, u16 x, u16 y, const char *text) {
-    GUI_CreateLabelBox(l, x, y, 80, 18, &Display.font[DEFAULT_FONT], fixed_text, nullptr, text);
+    struct LabelDesc desc = Display.font[NARROW_FONT];
+    desc.style = LABEL_LEFT;
+    GUI_CreateLabelBox(l, x, y, 80, 18, &desc, fixed_text, nullptr, text);
 }
 }  // namespace
 

@@ -61,8 +61,14 @@ const char *row_text_cb(guiObject_t *obj, const void *data) {
 int row_cb(int absrow, int relrow, int y, void *data) {
     (void)data;
     if (relrow >= SHOWN_ROWS) return 0;
-    GUI_CreateLabelBox(&gui_objs.u.debuglog.line[relrow], 5, (u16)y, 459, 16, &Display.font[DEFAULT_FONT],
-                       row_text_cb, nullptr, (const void *)(intptr_t)absrow);
+    // Log lines read from the left, like the console they come from.
+    struct LabelDesc desc = Display.font[DEFAULT_FONT];
+    desc.style = LABEL_LEFT;
+    // The last row would reach past the bottom of the screen; drawing there
+    // prints a warning, which would land in this very log and redraw it for ever.
+    u16 h = (u16)(y + 16 > LCD_HEIGHT ? LCD_HEIGHT - y : 16);
+    GUI_CreateLabelBox(&gui_objs.u.debuglog.line[relrow], 5, (u16)y, 459, h, &desc, row_text_cb, nullptr,
+                       (const void *)(intptr_t)absrow);
     return 0;
 }
 }  // namespace

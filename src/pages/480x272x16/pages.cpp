@@ -85,6 +85,7 @@ constexpr u32 PAGE_BUTTONS = CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIG
                              CHAN_ButtonMask(BUT_ENTER) | CHAN_ButtonMask(BUT_EXIT);
 
 u8 _page_stack[PAGE_STACK_SIZE];
+u16 menu_selected[3];  // remembered list position of each menu
 u8 *page_stack = _page_stack;
 u8 cur_page;
 u8 modal;
@@ -149,6 +150,7 @@ void PAGE_Init() {
     current_selected = nullptr;
     page_stack = _page_stack;
     memset(_page_stack, 0, sizeof(_page_stack));
+    memset(menu_selected, 0, sizeof(menu_selected));
     ActionCB = default_button_action_cb;
     GUI_SelectionNotify(nullptr);
     PAGE_RemoveAllObjects();
@@ -345,8 +347,6 @@ void PAGE_ChangeQuick(int dir) {
 
 // ---------------------------------------------------------------- menus
 namespace {
-u16 menu_selected[3];
-
 int menu_entry(int menu_id, int n) {
     for (int i = 0; i < PAGEID_LAST; i++) {
         if ((page_group[i] & 0xF0) != menu_id || !(page_group[i] & Model.mixer_mode & 0x0F)) continue;

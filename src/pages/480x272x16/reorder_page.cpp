@@ -38,12 +38,26 @@ void mark_dirty() {
         if (OBJ_IS_USED(&name.header)) _GUI_Redraw(&name.header);
 }
 
+// Scrolls the list just enough to show the row being worked on. The rows
+// hold nothing selectable, so the list is moved by its first row.
+void show_selected_row() {
+    int first = GUI_ScrollableCurrentRow(&objs->scrollable);
+    int shown = GUI_ScrollableVisibleRows(&objs->scrollable);
+    if (rl.selected < first)
+        first = rl.selected;
+    else if (rl.selected >= first + shown)
+        first = rl.selected - shown + 1;
+    else
+        return;
+    GUI_ShowScrollableRowOffset(&objs->scrollable, first << 8);
+}
+
 const char *value_cb(guiObject_t *obj, int dir, void *data) {
     (void)obj;
     (void)data;
     if (!rl.count) return "";
     rl.selected = (u8)GUI_TextSelectHelper(rl.selected, 0, rl.count - 1, (s8)dir, 1, 5, nullptr);
-    GUI_ShowScrollableRowCol(&objs->scrollable, rl.selected, 0);
+    show_selected_row();
     return entry_text(rl.list[rl.selected]);
 }
 

@@ -257,6 +257,7 @@ int layout_count;
 struct Telemetry last;
 u32 events;
 char value_text[48];
+LabelDesc value_desc[2];  // normal and highlighted
 
 const char *mon_name_cb(guiObject_t *obj, const void *data) {
     (void)obj;
@@ -286,8 +287,14 @@ void PAGE_TelemtestInit(int page) {
     PAGE_ShowHeader(_tr("Telemetry monitor"));
     if (show_state_only(&mon_objs.msg)) return;
     layout = PAGE_TelemLayout(TELEMETRY_Type(), &layout_count);
+    // Names end at their value boxes, so a short name never runs under the
+    // value box of the column to its left; values use the condensed font to
+    // fit the narrow boxes.
     LabelDesc name_desc = Display.font[DEFAULT_FONT];
-    name_desc.style = LABEL_LEFT;
+    name_desc.style = LABEL_RIGHT;
+    value_desc[0] = Display.font[NORMALBOX_FONT];
+    value_desc[1] = Display.font[NORMALBOXNEG_FONT];
+    for (LabelDesc &d : value_desc) d.font = Display.font[NARROW_FONT].font;
     for (int i = 0; i < layout_count; i++) {
         const TelemLayout &e = layout[i];
         const void *idx = (const void *)(intptr_t)i;
@@ -296,8 +303,8 @@ void PAGE_TelemtestInit(int page) {
                            (u16)(e.name_y + TELEM_OFFSET_Y), e.name_w, 18, &fitted, mon_name_cb, nullptr,
                            idx);
         GUI_CreateLabelBox(&mon_objs.value[i], (u16)(e.value_x + TELEM_OFFSET_X),
-                           (u16)(e.value_y + TELEM_OFFSET_Y), e.value_w, 18, &Display.font[NORMALBOX_FONT],
-                           mon_value_cb, nullptr, idx);
+                           (u16)(e.value_y + TELEM_OFFSET_Y), e.value_w, 18, &value_desc[0], mon_value_cb,
+                           nullptr, idx);
     }
     last = Telemetry;
 }
@@ -311,9 +318,9 @@ void PAGE_TelemtestEvent() {
         guiLabel_t *label = &mon_objs.value[i];
         u8 blink = TELEMETRY_HasAlarm(item) && (events & 3) == 0;
         if (blink || !TELEMETRY_IsUpdated(item)) {
-            GUI_SetLabelDesc(label, &Display.font[NORMALBOXNEG_FONT]);
+            GUI_SetLabelDesc(label, &value_desc[1]);
         } else {
-            GUI_SetLabelDesc(label, &Display.font[NORMALBOX_FONT]);
+            GUI_SetLabelDesc(label, &value_desc[0]);
             if (_TELEMETRY_GetValue(&now, item) != _TELEMETRY_GetValue(&last, item))
                 _GUI_Redraw(&label->header);
         }

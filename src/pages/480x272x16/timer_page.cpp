@@ -21,7 +21,6 @@ struct {
     TimerWidgets t[NUM_TIMERS];
     guiScrollable_t scrollable;
 } objs;
-u16 selected_pos;
 char text[32];
 
 constexpr const char *TYPE_NAMES[TIMER_LAST] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop",
@@ -210,7 +209,8 @@ void PAGE_TimerInit(int page) {
     PAGE_ShowHeader(_tr("Timers"));
     GUI_CreateScrollable(&objs.scrollable, 0, 40, 480, 200, ROW_H, TIMER_ROWS, row_cb, nullptr, nullptr,
                          nullptr);
-    PAGE_SetScrollable(&objs.scrollable, &selected_pos);
+    // Nothing is selected on entry: on a quick page Left and Right then go on
+    // around the ring, and Down picks the first setting.
 }
 
 void PAGE_TimerEvent() {

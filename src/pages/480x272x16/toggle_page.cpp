@@ -144,7 +144,8 @@ void show_page(int pos) {
     if (n < 2) n = 2;
     static const char *const pos_names[3] = {"Pos 0", "Pos 1", "Pos 2"};
     for (int i = 0; i < n; i++) {
-        GUI_CreateLabelBox(&objs->togglelabel[i], (u16)(94 + 80 * i), 50, 0, 0, &Display.font[DEFAULT_FONT],
+        // The condensed face keeps the label clear of the icon beside it.
+        GUI_CreateLabelBox(&objs->togglelabel[i], (u16)(94 + 80 * i), 50, 0, 0, &Display.font[NARROW_FONT],
                            nullptr, nullptr, _tr(pos_names[i]));
         struct ImageMap img = TGLICO_GetImage(e->extra[i]);
         GUI_CreateImageOffset(&objs->toggleicon[i], (u16)(124 + 80 * i), 40, ICON_W, ICON_H, img.x_off,

@@ -89,9 +89,44 @@ void alarm_handler() {
     in_tick = 0;
 }
 
+// The host timer fires only when a tick can have work: at the earliest due
+// time, or 1 ms after a tick while anything is still overdue (catch-up, one
+// run per tick as before), and at least every 100 ms. A tick with nothing due
+// does nothing, so skipping those changes no result, and a window at rest
+// wakes 200 times a second (the mixer slot) instead of 1000. Safe in the
+// signal handler: timer_settime is async-signal-safe.
+constexpr u32 TICK_MS = 1;
+constexpr u32 MAX_SLEEP_MS = 100;
+volatile int first_tick_done;
+
+void program_timer(u32 ms) {
+    struct itimerspec its = {};
+    its.it_value.tv_sec = ms / 1000;
+    its.it_value.tv_nsec = (long)(ms % 1000) * 1000 * 1000;
+    timer_settime(host_timer, 0, &its, nullptr);
+}
+
+void schedule_next() {
+    if (!tick_running || virtual_clock || !first_tick_done) return;
+    u32 now = CLOCK_getms();
+    u32 wait = MAX_SLEEP_MS;
+    for (int i = 0; i <= LAST_PRIORITY; i++) {
+        if (!(timer_enable & (1 << i))) continue;
+        if (i == LAST_PRIORITY && !timer_callback) continue;
+        s32 d = (s32)(msec_cbtime[i] - now);
+        u32 w = d < (s32)TICK_MS ? TICK_MS : (u32)d;
+        if (w < wait) wait = w;
+    }
+    program_timer(wait);
+}
+
 void tick_signal(int) {
     int saved = errno;
-    if (!virtual_clock) alarm_handler();
+    if (!virtual_clock) {
+        first_tick_done = 1;
+        alarm_handler();
+        schedule_next();
+    }
     errno = saved;
 }
 
@@ -121,8 +156,7 @@ int start_host_timer() {
     if (timer_create(CLOCK_MONOTONIC, &sev, &host_timer) != 0) return 0;
 
     struct itimerspec its = {};
-    its.it_value.tv_nsec = 100 * 1000 * 1000;  // first tick after 100 ms
-    its.it_interval.tv_nsec = 1000 * 1000;     // then every 1 ms
+    its.it_value.tv_nsec = 100 * 1000 * 1000;  // first tick after 100 ms, then as schedule_next says
     if (timer_settime(host_timer, 0, &its, nullptr) != 0) {
         timer_delete(host_timer);
         return 0;
@@ -149,6 +183,7 @@ void CLOCK_SetMsecCallback(int cb, u32 msec) {
     TickGuard guard;
     msec_cbtime[cb] = CLOCK_getms() + msec;
     timer_enable = (u8)(timer_enable | (1 << cb));
+    schedule_next();
 }
 
 void CLOCK_ClearMsecCallback(int cb) {
@@ -163,6 +198,7 @@ void CLOCK_StartTimer(unsigned us, u16 (*cb)()) {
     // milliseconds, so every protocol runs 1000 times slower.
     msec_cbtime[LAST_PRIORITY] = CLOCK_getms() + us;
     timer_enable = (u8)(timer_enable | (1 << LAST_PRIORITY));
+    schedule_next();
 }
 
 void CLOCK_StopTimer() {

@@ -25,8 +25,16 @@ void PWR_Shutdown() {
 
 void PWR_JumpToProgrammer() {}
 
+namespace {
+unsigned supply_mv = 5000;
+}
+
 unsigned PWR_ReadVoltage() {
-    return 5000;
+    return supply_mv;
+}
+
+void EMU_SetVoltage(unsigned mv) {
+    supply_mv = mv;
 }
 
 void EMU_Idle() {

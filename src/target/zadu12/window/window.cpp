@@ -12,8 +12,10 @@
 #include <FL/Fl_Output.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <portaudio.h>
 #undef Display
+#include <poll.h>
 
 #include <cstdio>
 #include <cstring>
@@ -122,20 +124,26 @@ void mute_advance() {
 }
 
 // ---------------------------------------------------------------- panel
-void set_field(Fl_Output *f, char *last, s32 value) {
+// The check callback runs every time the toolkit has handled events, many
+// times a second: a field whose value did not change is not formatted again.
+s32 shown_value[NUM_TX_INPUTS + NUM_OUT_CHANNELS];
+
+void set_field(Fl_Output *f, int i, s32 value) {
+    if (shown[i][0] && shown_value[i] == value) return;
+    shown_value[i] = value;
     char text[16];
     snprintf(text, sizeof(text), "%6.2f%%", (double)value * 100.0 / 10000.0);
-    if (strcmp(text, last) == 0) return;
-    strcpy(last, text);
+    if (strcmp(text, shown[i]) == 0) return;
+    strcpy(shown[i], text);
     f->value(text);
 }
 
 void update_channels(void *) {
     if (!gui.raw[0] || !gui.final[0]) return;
     for (int i = 0; i < NUM_TX_INPUTS; i++)
-        set_field(static_cast<Fl_Output *>(gui.raw[i]), shown[i], CHAN_ReadInput(i + 1));
+        set_field(static_cast<Fl_Output *>(gui.raw[i]), i, CHAN_ReadInput(i + 1));
     for (int k = 0; k < NUM_OUT_CHANNELS; k++)
-        set_field(static_cast<Fl_Output *>(gui.final[k]), shown[NUM_TX_INPUTS + k], Channels[k]);
+        set_field(static_cast<Fl_Output *>(gui.final[k]), NUM_TX_INPUTS + k, Channels[k]);
 }
 
 const char *panel_field(int i) {
@@ -199,15 +207,29 @@ void win_poll() {
     run_script();
 }
 
+// Waits on the display connection itself: the tick's signal cuts every wait
+// short (200 times a second at rest, more while the protocol timer runs), and
+// going back into the toolkit's own wait each time (which flushes, redraws
+// and runs the check callbacks) would cost more than the tick. The toolkit handles events as soon as there
+// are any.
+void wait_display(s32 ms) {
+    if (Fl::ready()) {
+        Fl::check();
+        return;
+    }
+    XFlush(fl_display);
+    struct pollfd p = {ConnectionNumber(fl_display), POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) Fl::check();
+}
+
 void win_sleep() {
     run_script();
     u32 start = CLOCK_getms();
-    // The tick's signal cuts a wait short; wait on until a pass is due or
-    // the 100 ms are up.
+    // Wait on until a pass is due or the 100 ms are up.
     for (;;) {
         s32 left = 100 - (s32)(CLOCK_getms() - start);
         if (priority_ready || left <= 0) break;
-        Fl::wait(left / 1000.0);
+        wait_display(left);
         SOUND_RunPending();
     }
     mute_advance();

@@ -1,0 +1,71 @@
+// The whole program headless on a copy of the shipped data directory: time
+// from start to the first drawn screen, one event-loop pass (input work
+// only, and with the 100 ms work and screen refresh), and the headless main
+// loop's speed in firmware seconds per wall second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "target.h"
+#include "target/zadu12/backend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A private copy of the data directory: start-up may open files for writing
+// (the data log), and the checkout must stay untouched.
+const std::string &data_copy() {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/tarvix-bench-XXXXXX";
+        std::string d = mkdtemp(tmpl);
+        fs::copy(std::string(TARVIX_SOURCE_DIR) + "/filesystem/zadu12", d + "/data",
+                 fs::copy_options::recursive);
+        atexit([] { fs::remove_all(dir); });
+        return d;
+    }();
+    return dir;
+}
+
+void start() {
+    static std::string data = data_copy() + "/data";
+    if (chdir(data_copy().c_str()) != 0) abort();
+    emu_options.data_dir = data.c_str();
+    HEADLESS_Setup();
+    CONSOLE_SetQuiet(1);
+    MAIN_Start();
+}
+
+void BM_StartToFirstScreen(benchmark::State &state) {
+    for (auto _ : state) start();
+}
+BENCHMARK(BM_StartToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_EventLoopPass(benchmark::State &state) {
+    start();
+    const u8 bits = (u8)state.range(0);
+    for (auto _ : state) {
+        priority_ready = bits;
+        EventLoop();
+    }
+}
+// 1: a pass after a mixer run (buttons, touch, input changes); 3: the pass
+// of a 100 ms tick (pages, timers, telemetry, battery, logger, refresh).
+BENCHMARK(BM_EventLoopPass)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessRun(benchmark::State &state) {
+    start();
+    const u32 firmware_ms = 10000;
+    for (auto _ : state) {
+        u32 end = CLOCK_getms() + firmware_ms;
+        while ((s32)(CLOCK_getms() - end) < 0) {
+            if (priority_ready) EventLoop();
+            PWR_Sleep();
+        }
+    }
+    state.counters["firmware_s_per_wall_s"] =
+        benchmark::Counter(firmware_ms / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_HeadlessRun)->Unit(benchmark::kMillisecond);
+}  // namespace
