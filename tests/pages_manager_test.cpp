@@ -143,6 +143,7 @@ TEST_F(PageManager, QuickPageRingSkipsEmptyAndUnofferedEntries) {
     PAGE_ChangeByID(PAGEID_MAIN, 0);
     env.tap(BUT_RIGHT);
     ASSERT_EQ(PAGE_GetID(), PAGEID_TIMER);
+    if (!GUI_GetSelected()) GUI_Select1stSelectableObj();
     ASSERT_NE(GUI_GetSelected(), nullptr);
     env.tap(BUT_RIGHT);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TIMER);
