@@ -201,6 +201,31 @@ TEST_F(LayoutEditor, ExitEndsTheMoveThenLeaves) {
     EXPECT_EQ(PAGE_GetID(), PAGEID_MENU);
 }
 
+TEST_F(LayoutEditor, ToggleIconPageReturnsToTheOpenDialog) {
+    add(ELEM_TOGGLE, 20, 60, INP_GEAR0);
+    add(ELEM_TOGGLE, 20, 100, 0);
+    enter();
+    pick(4);
+    env.tap(BUT_ENTER);
+    ASSERT_TRUE(GUI_IsModal());
+    EXPECT_EQ(lo->dialog.header.box.x, 91);  // toggles: the wider dialog
+    EXPECT_EQ(lo->scrollable.item_count, 2);
+    // A toggle without a source has no icons to choose: Edit only closes.
+    pagesenv::Env::touch(lo->dlgbut2[1].header.box.x + 4, lo->dlgbut2[1].header.box.y + 4, 50);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAINCFG);
+    EXPECT_FALSE(GUI_IsModal());
+    pick(4);
+    env.tap(BUT_ENTER);
+    pagesenv::Env::touch(lo->dlgbut2[0].header.box.x + 4, lo->dlgbut2[0].header.box.y + 4, 50);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_TGLEDIT);
+    env.tap(BUT_EXIT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MAINCFG);
+    // Back with the element-config dialog open on the same toggle.
+    EXPECT_TRUE(GUI_IsModal());
+    EXPECT_EQ(lo->scrollable.item_count, 2);
+    EXPECT_EQ(GUI_GetSelected(), &lo->dlgts[0].header);
+}
+
 TEST_F(LayoutEditor, NamesOfSourcesAndElements) {
     char str[32], name[32];
     struct Case {

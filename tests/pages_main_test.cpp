@@ -129,6 +129,27 @@ TEST_F(MainPage, ListEndsAtTheFirstElementAtOrigin) {
     EXPECT_EQ(mo->elem[1].box.header.box.height, BIGBOX_H);
 }
 
+// Layout files may place elements anywhere the 9-bit fields reach; both the
+// main page and the layout editor draw what is on screen and nothing beyond.
+TEST_F(MainPage, ElementsPastTheScreenEdgesAreSafe) {
+    for (int x : {470, 511}) {
+        memset(&Model.pagecfg2, 0, sizeof(Model.pagecfg2));
+        for (int t = 0; t < ELEM_LAST; t++) {
+            ELEM_SET(&Model.pagecfg2.elem[t], x, 260 + t * 30, t);
+            Model.pagecfg2.elem[t].src = 3;
+        }
+        enter();
+        GUI_DrawScreen();
+        EXPECT_EQ(MAINPAGE_ElemCount(), ELEM_LAST);
+        EXPECT_TRUE(OBJ_IS_USED(&mo->elem[0].box.header));
+        for (int i = 0; i < 3; i++) PAGE_MainEvent();
+        GUI_RefreshScreen();
+        PAGE_ChangeByID(PAGEID_MAINCFG, 0);
+        GUI_DrawScreen();
+        EXPECT_TRUE(OBJ_IS_USED(&gui_objs.u.mainlayout.elem[ELEM_LAST - 1].header));
+    }
+}
+
 TEST_F(MainPage, RefreshRedrawsOnlyWhatChanged) {
     layout({{ELEM_SMALLBOX, 10, 40, 65},    // Ch1
             {ELEM_SMALLBOX, 10, 70, 66},    // Ch2

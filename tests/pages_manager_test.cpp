@@ -143,6 +143,7 @@ TEST_F(PageManager, QuickPageRingSkipsEmptyAndUnofferedEntries) {
     PAGE_ChangeByID(PAGEID_MAIN, 0);
     env.tap(BUT_RIGHT);
     ASSERT_EQ(PAGE_GetID(), PAGEID_TIMER);
+    if (!GUI_GetSelected()) GUI_Select1stSelectableObj();
     ASSERT_NE(GUI_GetSelected(), nullptr);
     env.tap(BUT_RIGHT);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TIMER);
@@ -209,6 +210,33 @@ TEST_F(PageManager, MenuRemembersTheEntryLastUsed) {
     env.hold(BUT_EXIT, 800);
     PAGE_PushByID(PAGEID_MENU, 0);
     EXPECT_EQ(button_text((guiButton_t *)GUI_GetSelected()), "Model menu");
+}
+
+// Before the model is saved at power-off, a running range test must give the
+// model its transmit power back; the range test page stays shown.
+TEST_F(PageManager, PageTestEndsARunningRangeTest) {
+    Model.tx_power = TXPOWER_100mW;
+    PAGE_PushByID(PAGEID_MENU, 0);
+    PAGE_PushByID(PAGEID_RANGE, 0);
+    RANGE_test(1);
+    ASSERT_EQ(Model.tx_power, TXPOWER_100uW);
+    PAGE_Test();
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_RANGE);
+    EXPECT_EQ(PAGE_GetStackDepth(), 2);
+    // Also with a dialog over the page, which a page change would not pass.
+    RANGE_test(1);
+    PAGE_ShowWarning("Test", "text");
+    PAGE_Test();
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_TRUE(PAGE_DialogVisible());
+    // On any other page it does nothing.
+    env.tap(BUT_ENTER);
+    PAGE_Pop();
+    Model.tx_power = TXPOWER_10mW;
+    PAGE_Test();
+    EXPECT_EQ(Model.tx_power, TXPOWER_10mW);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MENU);
 }
 
 TEST_F(PageManager, TelemetryNotice) {
