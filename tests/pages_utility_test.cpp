@@ -38,10 +38,13 @@ TEST_F(SplashPage, GivesWayAfterTheDelayOrAtATouchOrButton) {
     gui.mouse = 0;
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "a touch ends it early";
 
-    PAGE_Init();
-    events(1);
-    tap(BUT_RIGHT);
-    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "so does a navigation button";
+    for (int button : {BUT_RIGHT, BUT_ENTER, BUT_EXIT}) {
+        PAGE_Init();
+        events(1);
+        tap(button);
+        EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "so does a navigation button, and only that: " << button;
+        EXPECT_EQ(PAGE_GetStackDepth(), 0);
+    }
 }
 
 TEST_F(SplashPage, PictureCentredWhenItFitsAndTheVersionBelow) {
