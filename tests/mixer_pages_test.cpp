@@ -256,6 +256,21 @@ TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
     step(136, 98, 1, INP_AUX4 - INP_AILERON);
     EXPECT_EQ(button(136, 214), "<none>");  // no trim on this knob
     step(136, 98, -1, INP_AUX4 - INP_AILERON);
+    // The graphs follow the stick once the page's event has seen it move: the
+    // bar is the channel as the working mixers would make it.
+    gui.aileron = 10;
+    MIXER_CalcChannels();
+    PAGE_Event();
+    guiBarGraph_t *bar = (guiBarGraph_t *)at(244, 86, BarGraph);
+    guiXYGraph_t *xy = (guiXYGraph_t *)at(272, 86, XYGraph);
+    ASSERT_TRUE(bar && xy);
+    EXPECT_EQ(bar->CallBack(bar->cb_data), 5000);
+    s16 x = 0, y = 0;
+    ASSERT_TRUE(xy->point_cb(&x, &y, 0, xy->cb_data));
+    EXPECT_EQ(x, 10000);
+    EXPECT_EQ(y, 5000);
+    EXPECT_EQ(xy->CallBack(-10000, xy->cb_data), -5000);
+    EXPECT_EQ(Channels[2], 0);  // the model's mixers are not changed before Ok
     ok();
     std::vector<struct Mixer> m = mixers_of(2);
     ASSERT_EQ(m.size(), 2u);
@@ -266,7 +281,6 @@ TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
     EXPECT_TRUE(MIXER_APPLY_TRIM(&m[1]));
 
     // Throttle at centre, aileron full: the channel is throttle + half the aileron.
-    gui.aileron = 10;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[2], 5000);
 }

@@ -39,6 +39,11 @@ struct mixer_page {
 };
 extern struct mixer_page mixer_page;
 
+// The model's output channels; a damaged file cannot make it more than there are.
+inline int MIXPAGE_NumChannels() {
+    return Model.num_channels < NUM_OUT_CHANNELS ? (int)Model.num_channels : (int)NUM_OUT_CHANNELS;
+}
+
 // Shared text callbacks.
 const char *MIXPAGE_ChannelNameCB(guiObject_t *obj, const void *data);
 const char *MIXPAGE_ChanNameProtoCB(guiObject_t *obj, const void *data);

@@ -40,6 +40,7 @@ void symmetric_copy() {
 
 void changed() {
     symmetric_copy();
+    OBJ_SET_DIRTY(&objs.name.header, 1);  // the expo name carries its amount
     OBJ_SET_DIRTY(&objs.graph.header, 1);
     OBJ_SET_DIRTY(&objs.value.header, 1);
 }
@@ -198,7 +199,7 @@ void PAGE_EditCurvesInit(int page) {
         y = 120;
     } else if (is_two_sided(c)) {
         label(&objs.pointlbl, 40, "Pos/Neg");
-        GUI_CreateTextSelect(&objs.point, 8, 56, TEXTSELECT_96, nullptr, side_cb, nullptr);
+        GUI_CreateTextSelect(&objs.point, 8, 56, TEXTSELECT_128, nullptr, side_cb, nullptr);
         y = 80;
     }
     label(&objs.valuelbl, y, "Value");
