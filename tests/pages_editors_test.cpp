@@ -311,6 +311,8 @@ TEST_F(Reorder, InsertRemoveMoveAndCopy) {
     touch(&ro.down.header);  // already last: stays
     EXPECT_EQ(entries(3), (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(select_text(&ro.value), "e1");
+    EXPECT_EQ(ro.name[2].desc.style, LABEL_FILL) << "the moving entry's row stands out";
+    EXPECT_EQ(ro.name[0].desc.style, LABEL_LISTBOX);
     touch(&ro.up.header);
     EXPECT_EQ(entries(3), (std::vector<int>{2, 1, 3}));
 
