@@ -138,10 +138,10 @@ struct toggle_obj &tg = gui_objs.u.toggle;
 
 // A strip of n icons (n x 32 by 31 pixels).
 void write_strip(const char *path, int icons) {
-    bmp::Spec spec;
-    spec.w = 32 * icons;
-    spec.h = 31;
-    std::vector<u8> b = bmp::build(spec, [](int x, int) { return (uint16_t)(x * 64); });
+    bmp::Spec pic;
+    pic.w = 32 * icons;
+    pic.h = 31;
+    std::vector<u8> b = bmp::build(pic, [](int x, int) { return (uint16_t)(x * 64); });
     std::ofstream(path, std::ios::binary).write((const char *)b.data(), (std::streamsize)b.size());
 }
 

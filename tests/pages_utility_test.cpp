@@ -59,10 +59,10 @@ TEST_F(SplashPage, PictureCentredWhenItFitsAndTheVersionBelow) {
     EXPECT_EQ(label_text(&so.version), TARVIX_VERSION);
 
     // A picture as wide as the screen is left out; the label is still placed from its size.
-    bmp::Spec spec;
-    spec.w = 480;
-    spec.h = 100;
-    std::vector<u8> b = bmp::build(spec, [](int, int) { return (uint16_t)0x1234; });
+    bmp::Spec pic;
+    pic.w = 480;
+    pic.h = 100;
+    std::vector<u8> b = bmp::build(pic, [](int, int) { return (uint16_t)0x1234; });
     std::ofstream("media/splash.bmp", std::ios::binary)
         .write((const char *)b.data(), (std::streamsize)b.size());
     PAGE_Init();
