@@ -223,7 +223,10 @@ TEST_F(Scanner, TakesTheRadioTunesAndMeasuresPerMode) {
     EXPECT_EQ(button_text(&so.scan_mode), "Average");
     EXPECT_EQ(button_text(&so.attenuator), "Att.: -20dB");
     sp.channelnoise[1] = 30;
+    GUI_RefreshScreen();
     PAGE_ScannerEvent();
+    EXPECT_TRUE(OBJ_IS_DIRTY(&so.bar[0].header)) << "the measured channel's bar is drawn again";
+    EXPECT_FALSE(OBJ_IS_DIRTY(&so.bar[1].header));
     EXPECT_EQ(sp.channel, 1);
     EXPECT_EQ(sp.channelnoise[1], 0) << "a new visit starts from nothing";
     sp.channelnoise[1] = 20;
