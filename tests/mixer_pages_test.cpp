@@ -235,6 +235,27 @@ TEST_F(MixerPages, NoneWithOkRemovesTheMixersAndCancelKeepsThem) {
     EXPECT_EQ(mixers_of(1).size(), 3u);
 }
 
+TEST_F(MixerPages, CyclicTemplatesOnlyForHelicoptersAndFedByTheSwash) {
+    load(1);
+    edit(6);
+    set_template(10);
+    EXPECT_EQ(text(56, 8), "Complex");  // the last one a plane offers
+    cancel();
+
+    load(2);
+    gui.aileron = 8;
+    MIXER_CalcChannels();
+    ASSERT_NE(Channels[1], 0);
+    edit(6);  // Ch7: no mixers yet
+    set_template(4);
+    EXPECT_EQ(text(56, 8), "Cyclic1");
+    EXPECT_EQ(at(136, 60, TextSelect), nullptr);  // nothing to edit: the swash feeds it
+    ok();
+    EXPECT_EQ(Model.templates[6], MIXERTEMPLATE_CYC1);
+    MIXER_CalcChannels();
+    EXPECT_EQ(Channels[6], Channels[1]);  // the same swash output as Ch2
+}
+
 TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
     load(1);
     edit(2);
