@@ -45,6 +45,10 @@ class Env {
         DIALOG_Reset();
         GUI_RemoveAllObjects();
         CONFIG_LoadTx();
+        // Sticks at their start positions, switches in their first position.
+        gui.rud_dr = gui.ail_dr = gui.ele_dr = gui.dr = gui.gear = gui.mix = gui.fmod = gui.hold = gui.trn = 0;
+        gui.init = 1;
+        CLOCK_ResetWatchdog();
         CONFIG_ReadDisplay();
         CONFIG_ReadModel(1);
         CONFIG_ReadLang(0);

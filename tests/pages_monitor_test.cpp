@@ -100,6 +100,23 @@ TEST_F(Monitors, ThirtyFiveInputsScrollByRowsOfFourteen) {
     EXPECT_EQ(mon.bar[0].header.box.height, 86);
 }
 
+TEST_F(Monitors, AOneScreenMonitorLeavesLeftAndRightToTheQuickPages) {
+    const u8 ring[4] = {PAGEID_CHANMON, 0, 0, PAGEID_BTNMON};
+    memcpy(Model.pagecfg2.quickpage, ring, sizeof(ring));
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
+    tap(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_CHANMON);
+    EXPECT_EQ(GUI_GetSelected(), nullptr) << "seven bars need no scrolling";
+    tap(BUT_RIGHT);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_BTNMON);
+    tap(BUT_LEFT);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_CHANMON);
+    // Thirty-five bars do scroll: the list keeps the selection for Up and Down.
+    Model.num_ppmin = 0xC0 | 4;
+    PAGE_ChangeByID(PAGEID_INPUTMON, 0);
+    EXPECT_EQ(GUI_GetSelected(), &mon.scrollable.header);
+}
+
 TEST_F(Monitors, ButtonIndicatorsAndTheLock) {
     show(PAGEID_BTNMON);
     EXPECT_EQ(label_text(&mon.lock), "Touch to Lock");

@@ -254,6 +254,8 @@ TEST_F(LanguagePage, ChoosingALanguageChangesTheTexts) {
     EXPECT_EQ(Transmitter.language, 1);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TXMENU) << "back one page";
     EXPECT_STREQ(_tr("Main page"), "Hauptseite");
+    EXPECT_STREQ(_tr("Touch to Lock"), "Berühren zum Sperren");
+    EXPECT_STREQ(_tr("USB Filesystem is currently "), "USB-Dateisystem ist zurzeit ");
     EXPECT_STREQ(PAGE_GetName(PAGEID_CHANMON), _tr("Channel monitor"));
     EXPECT_STRNE(PAGE_GetName(PAGEID_CHANMON), "Channel monitor");
 
