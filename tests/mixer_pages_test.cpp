@@ -167,6 +167,22 @@ TEST_F(MixerPages, LimitsEditTheModelAtOnceWithinTheirRangesAndRevert) {
     EXPECT_EQ(text(208, 156), "150");
 }
 
+TEST_F(MixerPages, MovingAnInputPicksItOnTheSelectedSourceSelector) {
+    load(1);
+    open(PAGEID_EDITLIMIT, 2);
+    GUI_SetSelected(&sel(208, 96)->header);  // Safety
+    GUI_HandleInput(INP_GEAR1, 10000);
+    EXPECT_EQ(Model.limits[2].safetysw, INP_GEAR1);
+    EXPECT_TRUE(GUI_IsTextSelectEnabled(&sel(208, 116)->header));
+    PAGE_Pop();
+    edit(2);
+    GUI_SetSelected(&sel(136, 60)->header);  // Src of the Simple form
+    GUI_HandleInput(INP_AUX5, 3000);
+    EXPECT_EQ(text(136, 60), "AUX5");
+    ok();
+    EXPECT_EQ(mixers_of(2)[0].src, INP_AUX5);
+}
+
 TEST_F(MixerPages, ReverseOnTheLimitsPageTurnsTheChannelOnTheNextRun) {
     load(1);
     gui.throttle = 8;  // the elevator stick (stick mode 2), off centre
