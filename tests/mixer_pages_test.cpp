@@ -400,6 +400,22 @@ TEST_F(MixerPages, CurveEditorTouchesPickTheNearestPointAndFollowAnInvertedSourc
     EXPECT_EQ(m[0].src, INP_THROTTLE | 0x80);
 }
 
+TEST_F(MixerPages, DamagedCurveTypeEditsSafely) {
+    load(1);
+    for (auto &m : Model.mixers)
+        if (m.src && m.dest == 2) m.curve.type = 0x7F;  // no such type
+    edit(2);
+    EXPECT_EQ(text(136, 100), "Unknown");
+    press(136, 100);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+    guitest::tap_at(414, 58);
+    step(8, 56, 1);
+    ok();
+    ok();
+    EXPECT_EQ(CURVE_TYPE(&mixers_of(2)[0].curve), 0x7F);
+    EXPECT_EQ(mixers_of(2)[0].curve.points[0], 51);  // the touch, then one step
+}
+
 TEST_F(MixerPages, ChannelReorderMovesMixersLimitsAndTemplates) {
     load(1);
     const std::vector<struct Mixer> ele = mixers_of(0), ail = mixers_of(1);
