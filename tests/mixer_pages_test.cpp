@@ -167,6 +167,22 @@ TEST_F(MixerPages, LimitsEditTheModelAtOnceWithinTheirRangesAndRevert) {
     EXPECT_EQ(text(208, 156), "150");
 }
 
+TEST_F(MixerPages, MovingAnInputPicksItOnTheSelectedSourceSelector) {
+    load(1);
+    open(PAGEID_EDITLIMIT, 2);
+    GUI_SetSelected(&sel(208, 96)->header);  // Safety
+    GUI_HandleInput(INP_GEAR1, 10000);
+    EXPECT_EQ(Model.limits[2].safetysw, INP_GEAR1);
+    EXPECT_TRUE(GUI_IsTextSelectEnabled(&sel(208, 116)->header));
+    PAGE_Pop();
+    edit(2);
+    GUI_SetSelected(&sel(136, 60)->header);  // Src of the Simple form
+    GUI_HandleInput(INP_AUX5, 3000);
+    EXPECT_EQ(text(136, 60), "AUX5");
+    ok();
+    EXPECT_EQ(mixers_of(2)[0].src, INP_AUX5);
+}
+
 TEST_F(MixerPages, ReverseOnTheLimitsPageTurnsTheChannelOnTheNextRun) {
     load(1);
     gui.throttle = 8;  // the elevator stick (stick mode 2), off centre
@@ -233,6 +249,27 @@ TEST_F(MixerPages, NoneWithOkRemovesTheMixersAndCancelKeepsThem) {
     EXPECT_EQ(Model.templates[0], MIXERTEMPLATE_NONE);
     EXPECT_EQ(used_mixers(), total - 3);
     EXPECT_EQ(mixers_of(1).size(), 3u);
+}
+
+TEST_F(MixerPages, CyclicTemplatesOnlyForHelicoptersAndFedByTheSwash) {
+    load(1);
+    edit(6);
+    set_template(10);
+    EXPECT_EQ(text(56, 8), "Complex");  // the last one a plane offers
+    cancel();
+
+    load(2);
+    gui.aileron = 8;
+    MIXER_CalcChannels();
+    ASSERT_NE(Channels[1], 0);
+    edit(6);  // Ch7: no mixers yet
+    set_template(4);
+    EXPECT_EQ(text(56, 8), "Cyclic1");
+    EXPECT_EQ(at(136, 60, TextSelect), nullptr);  // nothing to edit: the swash feeds it
+    ok();
+    EXPECT_EQ(Model.templates[6], MIXERTEMPLATE_CYC1);
+    MIXER_CalcChannels();
+    EXPECT_EQ(Channels[6], Channels[1]);  // the same swash output as Ch2
 }
 
 TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
@@ -361,6 +398,22 @@ TEST_F(MixerPages, CurveEditorTouchesPickTheNearestPointAndFollowAnInvertedSourc
     EXPECT_EQ(m[0].curve.points[3], 80);
     EXPECT_EQ(m[0].curve.points[1], 80);
     EXPECT_EQ(m[0].src, INP_THROTTLE | 0x80);
+}
+
+TEST_F(MixerPages, DamagedCurveTypeEditsSafely) {
+    load(1);
+    for (auto &m : Model.mixers)
+        if (m.src && m.dest == 2) m.curve.type = 0x7F;  // no such type
+    edit(2);
+    EXPECT_EQ(text(136, 100), "Unknown");
+    press(136, 100);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+    guitest::tap_at(414, 58);
+    step(8, 56, 1);
+    ok();
+    ok();
+    EXPECT_EQ(CURVE_TYPE(&mixers_of(2)[0].curve), 0x7F);
+    EXPECT_EQ(mixers_of(2)[0].curve.points[0], 51);  // the touch, then one step
 }
 
 TEST_F(MixerPages, ChannelReorderMovesMixersLimitsAndTemplates) {

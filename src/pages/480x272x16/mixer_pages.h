@@ -73,5 +73,6 @@ int STDMIX_ScrollCB(guiObject_t *parent, u8 pos, s8 direction, void *data);
 
 // Remembered choices of the standard pages (kept for the whole run).
 extern u8 std_selectable_bitmaps[7];
+extern u8 std_drexp_type;  // DREXPType
 // Tests: forget the remembered choices.
 void STDMIX_ResetState();

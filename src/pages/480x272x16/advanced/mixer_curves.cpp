@@ -19,8 +19,9 @@ struct curve_objs {
 
 struct curve_edit *const edit = &mixer_page.edit;
 
+// A damaged file can hold a type past the last one: it is no point curve.
 bool is_point_curve(const struct Curve *c) {
-    return CURVE_TYPE(c) >= CURVE_3POINT;
+    return CURVE_TYPE(c) >= CURVE_3POINT && CURVE_TYPE(c) <= CURVE_13POINT;
 }
 
 bool is_two_sided(const struct Curve *c) {

@@ -106,7 +106,7 @@ void rename_press_cb(guiObject_t *obj, const void *data) {
 // belongs to the same source and destination as the first and has a switch.
 void show_rate_switch(guiLabel_t *label, u16 x, u16 y, const struct Mixer *m, int count, int n) {
     if (n >= count || !m[n].sw || m[n].src != m[0].src || m[n].dest != m[0].dest) return;
-    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[SMALL_FONT], source_cb, nullptr,
+    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[TINY_FONT], source_cb, nullptr,
                        (const void *)(intptr_t)m[n].sw);
 }
 

@@ -81,3 +81,4 @@ int STDMIX_ScrollCB(guiObject_t *parent, u8 pos, s8 direction, void *data) {
 }
 
 u8 std_selectable_bitmaps[7];
+u8 std_drexp_type;

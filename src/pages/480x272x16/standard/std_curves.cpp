@@ -290,6 +290,7 @@ void PAGE_CurvesEvent() {
 
 void STDMIX_ResetState() {
     memset(std_selectable_bitmaps, 0, sizeof(std_selectable_bitmaps));
+    std_drexp_type = DREXP_AIL;
     pit_mode = 0;
     curve_mode = 0;
     pit_hold_state = 0;
