@@ -10,6 +10,7 @@
 #include "config/layout.h"
 #include "pages_env.h"
 #include "support/bmp_builder.h"
+#include "support/golden.h"
 #include "telemetry.h"
 
 namespace {
@@ -127,6 +128,39 @@ TEST_F(MainPage, ListEndsAtTheFirstElementAtOrigin) {
     EXPECT_FALSE(OBJ_IS_USED(&mo->elem[0].box.header));
     EXPECT_TRUE(OBJ_IS_USED(&mo->elem[1].box.header));
     EXPECT_EQ(mo->elem[1].box.header.box.height, BIGBOX_H);
+}
+
+// Every element type and every kind of box source on one screen. The
+// telemetry value has never arrived, so its box shows the stale look.
+TEST_F(MainPage, EveryElementTypeAndBoxSource) {
+    layout({{ELEM_BIGBOX, 10, 40, 1},           // clock
+            {ELEM_BIGBOX, 10, 84, 3},           // Timer1
+            {ELEM_SMALLBOX, 10, 128, 2},        // date
+            {ELEM_SMALLBOX, 10, 156, 7},        // first telemetry value
+            {ELEM_SMALLBOX, 10, 184, 66},       // Ch2
+            {ELEM_TOGGLE, 135, 40, INP_GEAR0},  //
+            {ELEM_TOGGLE, 135, 80, INP_AUX4},   //
+            {ELEM_BAR, 180, 40, 1},             //
+            {ELEM_BAR, 195, 40, 2},             //
+            {ELEM_BAR, 210, 40, 3},             //
+            {ELEM_VTRIM, 235, 40, 1},           //
+            {ELEM_HTRIM, 10, 230, 4},           //
+            {ELEM_MODELICO, 262, 40, 0},        //
+            {ELEM_BATTERY, 380, 60, 0},         //
+            {ELEM_TXPOWER, 380, 80, 0}});
+    struct elem *e = Model.pagecfg2.elem;
+    e[5].extra[0] = 1;
+    e[5].extra[1] = 2;
+    e[6].extra[0] = 2;
+    e[6].extra[1] = 1;
+    Model.trims[3].value[0] = 30;
+    gui.aileron = 8;
+    MIXER_CalcChannels();
+    enter();
+    PAGE_MainEvent();
+    GUI_DrawScreen();
+    for (int i = 0; i < 15; i++) EXPECT_TRUE(OBJ_IS_USED(&mo->elem[i].box.header)) << i;
+    EXPECT_TRUE(golden::matches("pages_main_every_element"));
 }
 
 // Layout files may place elements anywhere the 9-bit fields reach; both the
