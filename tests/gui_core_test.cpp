@@ -223,6 +223,27 @@ TEST_F(GuiCore, EnterOnSelectedButtonPressesItOnRelease) {
     EXPECT_EQ(calls.pressed.size(), 2u);
 }
 
+// A page-opening button: the next page's widgets reuse the old page's records.
+guiButton_t replaced_button;
+void replace_page(guiObject_t *obj, const void *data) {
+    on_press(obj, data);
+    GUI_RemoveAllObjects();
+    memset(&replaced_button, 0xA5, sizeof(replaced_button));
+}
+
+TEST_F(GuiCore, EnterOnButtonThatReplacesThePageReadsNothingOfTheOldRecord) {
+    guiObject_t *obj =
+        GUI_CreateButton(&replaced_button, 0, 0, BUTTON_48x16, nullptr, 0, replace_page, nullptr);
+    GUI_SetSelected(obj);
+    tap(BUT_ENTER);  // the sanitizer build stops here if the record is read after the press
+    EXPECT_EQ(calls.pressed.size(), 1u);
+    EXPECT_TRUE(GUI_IsEmpty());
+    EXPECT_EQ(GUI_GetSelected(), nullptr);
+    EXPECT_EQ(GUI_GetTouched(), nullptr);
+    tap(BUT_ENTER);  // nothing is selected any more
+    EXPECT_EQ(calls.pressed.size(), 1u);
+}
+
 TEST_F(GuiCore, DialogTakesEveryButtonAndGivesThemBack) {
     guiButton_t page_but;
     guiObject_t *page_obj = button(&page_but, 0, 0, nullptr);

@@ -492,11 +492,14 @@ u8 GUI_ObjButton(guiObject_t *obj, u32 button, unsigned int flags) {
         case Label:
         case Image: {
             if (!(button & CHAN_ButtonMask(BUT_ENTER))) return 0;
+            // The callback may open another page whose widgets reuse this
+            // record, so nothing of it is read after the call.
+            const u8 is_button = obj->Type == Button;
             objTOUCHED = obj;
             u8 taken = touch_object(obj, nullptr, press_type);
             // The Enter press ends with its release, like a touch.
             if (press_type < 0 && objTOUCHED == obj) objTOUCHED = nullptr;
-            return obj->Type == Button ? taken : 1;
+            return is_button ? taken : 1;
         }
         default:
             return 0;
