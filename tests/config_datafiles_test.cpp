@@ -80,6 +80,13 @@ TEST_F(DataFiles, ModelsLoadCleanly) {
             EXPECT_NE(Model.templates[m.dest], MIXERTEMPLATE_NONE)
                 << name << ": a mixer on a channel without template";
         }
+        // Saved as the program writes it, the model reads back the same.
+        const u32 crc = Crc(&Model, sizeof(Model));
+        ASSERT_EQ(CONFIG_WriteModel(200), 1);
+        CONFIG_ReadModel(200);
+        EXPECT_EQ(Console(), "") << name;
+        EXPECT_EQ(Crc(&Model, sizeof(Model)), crc) << name << " as written:\n" << Read("models/model200.ini");
+        std::filesystem::remove("models/model200.ini");
     }
 }
 
@@ -214,19 +221,20 @@ class ShippedData : public ::testing::Test {
 };
 
 // Start-up prints only its usual lines (no reader complains about a shipped
-// file), lands on the main page and leaves every file as it was.
+// file), reaches the main page once the splash page and the first model's
+// bind dialog have gone, and leaves every file as it was.
 TEST_F(ShippedData, StartsCleanAndWritesNothing) {
     const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
                            "Contrast: ", "num data: ",  "page: ",
                            "channels: "};
-    bool main_page = false;
-    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\n")) {
+    std::string last_page;
+    for (const std::string &line : Run("wait 3000\nprint page\nprint channels\nwait 12000\nprint page\n")) {
         bool known = false;
         for (const char *u : usual) known |= line.rfind(u, 0) == 0;
         EXPECT_TRUE(known) << "unexpected console line: " << line;
-        main_page |= line == "page: 0 Main page";
+        if (line.rfind("page: ", 0) == 0) last_page = line;
     }
-    EXPECT_TRUE(main_page);
+    EXPECT_EQ(last_page, "page: 0 Main page");
     for (const auto &e : fs::recursive_directory_iterator(data)) {
         if (!e.is_regular_file()) continue;
         const fs::path copy = dir / "data" / fs::relative(e.path(), data);

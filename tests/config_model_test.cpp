@@ -7,6 +7,7 @@
 
 #include "config/layout.h"
 #include "config/model.h"
+#include "config/values.h"
 #include "config_fixture.h"
 
 namespace {
@@ -327,6 +328,22 @@ TEST_F(ModelFile, KeysAndValues) {
          },
          ""},
         {"[swash]\ntype=140\nail_inv=0\n", [] { EXPECT_EQ(Model.swash_type, SWASH_TYPE_140); }, ""},
+        // Keys, section names and names from lists are matched without regard to case.
+        {"NAME=Upper\n[RADIO]\nNum_Channels=9\nProtocol=devo\n[Channel2]\nMAX=120\nTemplate=SIMPLE\n"
+         "[MIXER]\nSRC=ail\nDest=ch2\nMuxType=ADD\n[Timer1]\nTYPE=Countdown\nTime=5\n",
+         [] {
+             EXPECT_STREQ(Model.name, "Upper");
+             EXPECT_EQ(Model.num_channels, 9);
+             EXPECT_EQ(Model.protocol, PROTOCOL_DEVO);
+             EXPECT_EQ(Model.limits[1].max, 120);
+             EXPECT_EQ(Model.templates[1], MIXERTEMPLATE_SIMPLE);
+             EXPECT_EQ(Model.mixers[0].src, 1);
+             EXPECT_EQ(Model.mixers[0].dest, 1);
+             EXPECT_EQ(MIXER_MUX(&Model.mixers[0]), MUX_ADD);
+             EXPECT_EQ(Model.timer[0].type, TIMER_COUNTDOWN);
+             EXPECT_EQ(Model.timer[0].timer, 5);
+         },
+         ""},
         {"mixermode=Standard\ntype=MULTI\n",
          [] {
              EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
@@ -626,5 +643,24 @@ TEST_F(ModelFile, PpmMapEntriesWithoutANameAreNotWritten) {
     EXPECT_EQ(Load(text, 6), "");
     EXPECT_EQ(Model.ppm_map[0], -1);
     EXPECT_EQ(Save(7), text);
+}
+}  // namespace
+
+namespace {
+// How source names in files are looked up: the source names first, then the
+// stick names, then the names older files used.
+TEST(ModelSources, NamesSticksAndOldNames) {
+    const struct {
+        const char *text;
+        int source;
+    } cases[] = {
+        {"None", 0},       {"AIL", 1},     {"ail", 1},     {"Ch1", 32},    {"CH12", 43},
+        {"Virt1", 44},     {"virt10", 53}, {"PPM1", 54},   {"PPM8", 61},   {"!Ch3", 0x80 | 34},
+        {"RIGHT_H", 1},    {"LEFT_V", 2},  {"RIGHT_V", 3}, {"LEFT_H", 4},  {"right h", 1},
+        {"!LEFT_V", 0x82}, {"DR", 18},     {"AIL DR", 18}, {"ail_dr", 18}, {"RUD DR", 12},
+        {"ELE DR", 15},    {"GEAR", 21},   {"DR0", 17},    {"DR1", 18},    {"!GEAR", 0x80 | 21},
+        {"Ch13", -1},      {"Virt11", -1}, {"PPM9", -1},   {"", -1},       {"Nothing", -1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(CONFIG_FindSource(c.text), c.source) << c.text;
 }
 }  // namespace

@@ -167,6 +167,22 @@ TEST_F(MixerPages, LimitsEditTheModelAtOnceWithinTheirRangesAndRevert) {
     EXPECT_EQ(text(208, 156), "150");
 }
 
+TEST_F(MixerPages, MovingAnInputPicksItOnTheSelectedSourceSelector) {
+    load(1);
+    open(PAGEID_EDITLIMIT, 2);
+    GUI_SetSelected(&sel(208, 96)->header);  // Safety
+    GUI_HandleInput(INP_GEAR1, 10000);
+    EXPECT_EQ(Model.limits[2].safetysw, INP_GEAR1);
+    EXPECT_TRUE(GUI_IsTextSelectEnabled(&sel(208, 116)->header));
+    PAGE_Pop();
+    edit(2);
+    GUI_SetSelected(&sel(136, 60)->header);  // Src of the Simple form
+    GUI_HandleInput(INP_AUX5, 3000);
+    EXPECT_EQ(text(136, 60), "AUX5");
+    ok();
+    EXPECT_EQ(mixers_of(2)[0].src, INP_AUX5);
+}
+
 TEST_F(MixerPages, ReverseOnTheLimitsPageTurnsTheChannelOnTheNextRun) {
     load(1);
     gui.throttle = 8;  // the elevator stick (stick mode 2), off centre
@@ -235,6 +251,27 @@ TEST_F(MixerPages, NoneWithOkRemovesTheMixersAndCancelKeepsThem) {
     EXPECT_EQ(mixers_of(1).size(), 3u);
 }
 
+TEST_F(MixerPages, CyclicTemplatesOnlyForHelicoptersAndFedByTheSwash) {
+    load(1);
+    edit(6);
+    set_template(10);
+    EXPECT_EQ(text(56, 8), "Complex");  // the last one a plane offers
+    cancel();
+
+    load(2);
+    gui.aileron = 8;
+    MIXER_CalcChannels();
+    ASSERT_NE(Channels[1], 0);
+    edit(6);  // Ch7: no mixers yet
+    set_template(4);
+    EXPECT_EQ(text(56, 8), "Cyclic1");
+    EXPECT_EQ(at(136, 60, TextSelect), nullptr);  // nothing to edit: the swash feeds it
+    ok();
+    EXPECT_EQ(Model.templates[6], MIXERTEMPLATE_CYC1);
+    MIXER_CalcChannels();
+    EXPECT_EQ(Channels[6], Channels[1]);  // the same swash output as Ch2
+}
+
 TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
     load(1);
     edit(2);
@@ -256,6 +293,21 @@ TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
     step(136, 98, 1, INP_AUX4 - INP_AILERON);
     EXPECT_EQ(button(136, 214), "<none>");  // no trim on this knob
     step(136, 98, -1, INP_AUX4 - INP_AILERON);
+    // The graphs follow the stick once the page's event has seen it move: the
+    // bar is the channel as the working mixers would make it.
+    gui.aileron = 10;
+    MIXER_CalcChannels();
+    PAGE_Event();
+    guiBarGraph_t *bar = (guiBarGraph_t *)at(244, 86, BarGraph);
+    guiXYGraph_t *xy = (guiXYGraph_t *)at(272, 86, XYGraph);
+    ASSERT_TRUE(bar && xy);
+    EXPECT_EQ(bar->CallBack(bar->cb_data), 5000);
+    s16 x = 0, y = 0;
+    ASSERT_TRUE(xy->point_cb(&x, &y, 0, xy->cb_data));
+    EXPECT_EQ(x, 10000);
+    EXPECT_EQ(y, 5000);
+    EXPECT_EQ(xy->CallBack(-10000, xy->cb_data), -5000);
+    EXPECT_EQ(Channels[2], 0);  // the model's mixers are not changed before Ok
     ok();
     std::vector<struct Mixer> m = mixers_of(2);
     ASSERT_EQ(m.size(), 2u);
@@ -266,7 +318,6 @@ TEST_F(MixerPages, ComplexMixersCountPagesAndMux) {
     EXPECT_TRUE(MIXER_APPLY_TRIM(&m[1]));
 
     // Throttle at centre, aileron full: the channel is throttle + half the aileron.
-    gui.aileron = 10;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[2], 5000);
 }
@@ -347,6 +398,22 @@ TEST_F(MixerPages, CurveEditorTouchesPickTheNearestPointAndFollowAnInvertedSourc
     EXPECT_EQ(m[0].curve.points[3], 80);
     EXPECT_EQ(m[0].curve.points[1], 80);
     EXPECT_EQ(m[0].src, INP_THROTTLE | 0x80);
+}
+
+TEST_F(MixerPages, DamagedCurveTypeEditsSafely) {
+    load(1);
+    for (auto &m : Model.mixers)
+        if (m.src && m.dest == 2) m.curve.type = 0x7F;  // no such type
+    edit(2);
+    EXPECT_EQ(text(136, 100), "Unknown");
+    press(136, 100);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+    guitest::tap_at(414, 58);
+    step(8, 56, 1);
+    ok();
+    ok();
+    EXPECT_EQ(CURVE_TYPE(&mixers_of(2)[0].curve), 0x7F);
+    EXPECT_EQ(mixers_of(2)[0].curve.points[0], 51);  // the touch, then one step
 }
 
 TEST_F(MixerPages, ChannelReorderMovesMixersLimitsAndTemplates) {

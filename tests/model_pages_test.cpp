@@ -11,6 +11,7 @@
 
 #include "buttons.h"
 #include "config/display.h"
+#include "config/language.h"
 #include "config/layout.h"
 #include "config/model.h"
 #include "config/tx.h"
@@ -388,6 +389,19 @@ TEST_F(ModelPages, ResetGivesTheDefaultModelUnderTheSameNumber) {
     EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
     EXPECT_EQ(TextAt(216, 100), "Model1");
     EXPECT_EQ(Read("models/model1.ini").rfind("name=Model1\n", 0), 0u);
+}
+
+TEST_F(ModelPages, GermanTextsOnTheSetupPageAndTheLists) {
+    CONFIG_ReadLang(1);
+    PAGE_ChangeByID(PAGEID_MODEL, 0);
+    EXPECT_EQ(TextAt(88, 60), "Datei");
+    EXPECT_EQ(TextAt(216, 120), "Flugzeug");
+    EXPECT_EQ(TextAt(88, 164), "Protokoll");
+    strlcpy(Model.name, "Neu", sizeof(Model.name));
+    Middle(60);
+    EXPECT_EQ(Text(&gui_objs.page.title.header), "Modell laden");
+    EXPECT_EQ(Row(0), "1: Neu (ungespeichert)");
+    CONFIG_ReadLang(0);
 }
 
 // ---------------------------------------------------------------- list page

@@ -138,10 +138,10 @@ struct toggle_obj &tg = gui_objs.u.toggle;
 
 // A strip of n icons (n x 32 by 31 pixels).
 void write_strip(const char *path, int icons) {
-    bmp::Spec spec;
-    spec.w = 32 * icons;
-    spec.h = 31;
-    std::vector<u8> b = bmp::build(spec, [](int x, int) { return (uint16_t)(x * 64); });
+    bmp::Spec pic;
+    pic.w = 32 * icons;
+    pic.h = 31;
+    std::vector<u8> b = bmp::build(pic, [](int x, int) { return (uint16_t)(x * 64); });
     std::ofstream(path, std::ios::binary).write((const char *)b.data(), (std::streamsize)b.size());
 }
 
@@ -311,6 +311,8 @@ TEST_F(Reorder, InsertRemoveMoveAndCopy) {
     touch(&ro.down.header);  // already last: stays
     EXPECT_EQ(entries(3), (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(select_text(&ro.value), "e1");
+    EXPECT_EQ(ro.name[2].desc.style, LABEL_FILL) << "the moving entry's row stands out";
+    EXPECT_EQ(ro.name[0].desc.style, LABEL_LISTBOX);
     touch(&ro.up.header);
     EXPECT_EQ(entries(3), (std::vector<int>{2, 1, 3}));
 

@@ -37,6 +37,7 @@ class Env {
         std::filesystem::current_path(dir_);
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
+        RTC_SetValue(0);  // 2012-01-01 00:00:00, as a fresh emulator starts
         EMU_SetVoltage(5000);
         PROTOCOL_DeInit();
         BUTTON_Reset();
@@ -45,6 +46,11 @@ class Env {
         DIALOG_Reset();
         GUI_RemoveAllObjects();
         CONFIG_LoadTx();
+        // Sticks at their start positions, switches in their first position.
+        gui.rud_dr = gui.ail_dr = gui.ele_dr = gui.dr = gui.gear = gui.mix = gui.fmod = gui.hold = gui.trn =
+            0;
+        gui.init = 1;
+        CLOCK_ResetWatchdog();
         CONFIG_ReadDisplay();
         CONFIG_ReadModel(1);
         CONFIG_ReadLang(0);

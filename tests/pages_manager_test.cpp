@@ -105,27 +105,29 @@ TEST_F(PageManager, NoChangeWhileADialogOrTheLockIsUp) {
 
 TEST_F(PageManager, QuickPageRingSkipsEmptyAndUnofferedEntries) {
     struct Case {
-        u8 mode;
+        int model;  // the trainer uses the advanced mixer, the heli the standard one
         u8 q[4];
         std::vector<int> right, left;  // pages reached from the main page
     };
+    // The pages used select nothing on entry, so Left and Right are free for the ring.
     const Case cases[] = {
-        {MIXER_ADVANCED, {22, 0, 0, 28}, {22, 28, 0, 22}, {28, 22, 0, 28}},
+        {1, {23, 0, 0, 30}, {23, 30, 0, 23}, {30, 23, 0, 30}},
         // Reverse (11) is offered only by the standard mixer, Mixer (10) only by the advanced one.
-        {MIXER_ADVANCED, {11, 10, 0, 9}, {10, 9, 0, 10}, {9, 10, 0, 9}},
-        {MIXER_STANDARD, {11, 10, 0, 9}, {11, 9, 0, 11}, {9, 11, 0, 9}},
+        {1, {11, 26, 0, 9}, {26, 9, 0, 26}, {9, 26, 0, 9}},
+        {2, {11, 10, 0, 9}, {11, 9, 0, 11}, {9, 11, 0, 9}},
         // The welcome page and pages outside the menus never take part.
-        {MIXER_ADVANCED, {PAGEID_SPLASH, PAGEID_EDITCURVE, 0, 27}, {27, 0, 27}, {27, 0}},
+        {1, {PAGEID_SPLASH, PAGEID_EDITCURVE, 0, 30}, {30, 0, 30}, {30, 0}},
     };
     for (const Case &c : cases) {
-        Model.mixer_mode = c.mode;
+        CONFIG_ReadModel(c.model);
+        ASSERT_EQ(Model.mixer_mode, c.model == 1 ? MIXER_ADVANCED : MIXER_STANDARD);
         memcpy(Model.pagecfg2.quickpage, c.q, 4);
         for (int dir : {1, -1}) {
             PAGE_ChangeByID(PAGEID_MAIN, 0);
             for (int want : dir > 0 ? c.right : c.left) {
                 env.tap(dir > 0 ? BUT_RIGHT : BUT_LEFT);
                 EXPECT_EQ(PAGE_GetID(), want)
-                    << "mode " << int(c.mode) << " first entry " << int(c.q[0]) << " dir " << dir;
+                    << "model " << c.model << " first entry " << int(c.q[0]) << " dir " << dir;
             }
         }
         EXPECT_EQ(PAGE_GetStackDepth(), 0);
@@ -134,6 +136,17 @@ TEST_F(PageManager, QuickPageRingSkipsEmptyAndUnofferedEntries) {
     EXPECT_FALSE(PAGE_IsValidQuickPage(PAGEID_SPLASH));
     EXPECT_FALSE(PAGE_IsValidQuickPage(PAGEID_LAST));
     EXPECT_FALSE(PAGE_IsValidQuickPage(-1));
+
+    // A quick page with a widget selected keeps Left and Right for it.
+    CONFIG_ReadModel(1);
+    memcpy(Model.pagecfg2.quickpage, (const u8[4]){22, 0, 0, 30}, 4);
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
+    env.tap(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_TIMER);
+    if (!GUI_GetSelected()) GUI_Select1stSelectableObj();
+    ASSERT_NE(GUI_GetSelected(), nullptr);
+    env.tap(BUT_RIGHT);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_TIMER);
 
     // No quick page at all: Right on the main page is the mixer's (trims), not a change.
     memset(Model.pagecfg2.quickpage, 0, 4);
@@ -197,6 +210,33 @@ TEST_F(PageManager, MenuRemembersTheEntryLastUsed) {
     env.hold(BUT_EXIT, 800);
     PAGE_PushByID(PAGEID_MENU, 0);
     EXPECT_EQ(button_text((guiButton_t *)GUI_GetSelected()), "Model menu");
+}
+
+// Before the model is saved at power-off, a running range test must give the
+// model its transmit power back; the range test page stays shown.
+TEST_F(PageManager, PageTestEndsARunningRangeTest) {
+    Model.tx_power = TXPOWER_100mW;
+    PAGE_PushByID(PAGEID_MENU, 0);
+    PAGE_PushByID(PAGEID_RANGE, 0);
+    RANGE_test(1);
+    ASSERT_EQ(Model.tx_power, TXPOWER_100uW);
+    PAGE_Test();
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_RANGE);
+    EXPECT_EQ(PAGE_GetStackDepth(), 2);
+    // Also with a dialog over the page, which a page change would not pass.
+    RANGE_test(1);
+    PAGE_ShowWarning("Test", "text");
+    PAGE_Test();
+    EXPECT_EQ(Model.tx_power, TXPOWER_100mW);
+    EXPECT_TRUE(PAGE_DialogVisible());
+    // On any other page it does nothing.
+    env.tap(BUT_ENTER);
+    PAGE_Pop();
+    Model.tx_power = TXPOWER_10mW;
+    PAGE_Test();
+    EXPECT_EQ(Model.tx_power, TXPOWER_10mW);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MENU);
 }
 
 TEST_F(PageManager, TelemetryNotice) {

@@ -100,6 +100,23 @@ TEST_F(Monitors, ThirtyFiveInputsScrollByRowsOfFourteen) {
     EXPECT_EQ(mon.bar[0].header.box.height, 86);
 }
 
+TEST_F(Monitors, AOneScreenMonitorLeavesLeftAndRightToTheQuickPages) {
+    const u8 ring[4] = {PAGEID_CHANMON, 0, 0, PAGEID_BTNMON};
+    memcpy(Model.pagecfg2.quickpage, ring, sizeof(ring));
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
+    tap(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_CHANMON);
+    EXPECT_EQ(GUI_GetSelected(), nullptr) << "seven bars need no scrolling";
+    tap(BUT_RIGHT);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_BTNMON);
+    tap(BUT_LEFT);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_CHANMON);
+    // Thirty-five bars do scroll: the list keeps the selection for Up and Down.
+    Model.num_ppmin = 0xC0 | 4;
+    PAGE_ChangeByID(PAGEID_INPUTMON, 0);
+    EXPECT_EQ(GUI_GetSelected(), &mon.scrollable.header);
+}
+
 TEST_F(Monitors, ButtonIndicatorsAndTheLock) {
     show(PAGEID_BTNMON);
     EXPECT_EQ(label_text(&mon.lock), "Touch to Lock");
@@ -206,7 +223,10 @@ TEST_F(Scanner, TakesTheRadioTunesAndMeasuresPerMode) {
     EXPECT_EQ(button_text(&so.scan_mode), "Average");
     EXPECT_EQ(button_text(&so.attenuator), "Att.: -20dB");
     sp.channelnoise[1] = 30;
+    GUI_RefreshScreen();
     PAGE_ScannerEvent();
+    EXPECT_TRUE(OBJ_IS_DIRTY(&so.bar[0].header)) << "the measured channel's bar is drawn again";
+    EXPECT_FALSE(OBJ_IS_DIRTY(&so.bar[1].header));
     EXPECT_EQ(sp.channel, 1);
     EXPECT_EQ(sp.channelnoise[1], 0) << "a new visit starts from nothing";
     sp.channelnoise[1] = 20;

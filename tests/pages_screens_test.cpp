@@ -26,6 +26,11 @@ const char *entry_name(u8 entry) {
     return s;
 }
 
+TEST_F(PagePictures, Splash) {
+    ASSERT_EQ(PAGE_GetID(), PAGEID_SPLASH);
+    shoot("pages_splash");
+}
+
 TEST_F(PagePictures, Monitors) {
     gui.aileron = 8;
     gui.rudder = 2;

@@ -38,10 +38,13 @@ TEST_F(SplashPage, GivesWayAfterTheDelayOrAtATouchOrButton) {
     gui.mouse = 0;
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "a touch ends it early";
 
-    PAGE_Init();
-    events(1);
-    tap(BUT_RIGHT);
-    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "so does a navigation button";
+    for (int button : {BUT_RIGHT, BUT_ENTER, BUT_EXIT}) {
+        PAGE_Init();
+        events(1);
+        tap(button);
+        EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "so does a navigation button, and only that: " << button;
+        EXPECT_EQ(PAGE_GetStackDepth(), 0);
+    }
 }
 
 TEST_F(SplashPage, PictureCentredWhenItFitsAndTheVersionBelow) {
@@ -56,10 +59,10 @@ TEST_F(SplashPage, PictureCentredWhenItFitsAndTheVersionBelow) {
     EXPECT_EQ(label_text(&so.version), TARVIX_VERSION);
 
     // A picture as wide as the screen is left out; the label is still placed from its size.
-    bmp::Spec spec;
-    spec.w = 480;
-    spec.h = 100;
-    std::vector<u8> b = bmp::build(spec, [](int, int) { return (uint16_t)0x1234; });
+    bmp::Spec pic;
+    pic.w = 480;
+    pic.h = 100;
+    std::vector<u8> b = bmp::build(pic, [](int, int) { return (uint16_t)0x1234; });
     std::ofstream("media/splash.bmp", std::ios::binary)
         .write((const char *)b.data(), (std::streamsize)b.size());
     PAGE_Init();
@@ -254,6 +257,8 @@ TEST_F(LanguagePage, ChoosingALanguageChangesTheTexts) {
     EXPECT_EQ(Transmitter.language, 1);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TXMENU) << "back one page";
     EXPECT_STREQ(_tr("Main page"), "Hauptseite");
+    EXPECT_STREQ(_tr("Touch to Lock"), "Berühren zum Sperren");
+    EXPECT_STREQ(_tr("USB Filesystem is currently "), "USB-Dateisystem ist zurzeit ");
     EXPECT_STREQ(PAGE_GetName(PAGEID_CHANMON), _tr("Channel monitor"));
     EXPECT_STRNE(PAGE_GetName(PAGEID_CHANMON), "Channel monitor");
 

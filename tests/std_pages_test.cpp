@@ -81,6 +81,14 @@ TEST_F(StdPages, ReverseListShowsTenChannelsAndScrollsToTheLast) {
     });
     step(230, ROW(1), -1);
     EXPECT_FALSE(Model.limits[3].flags & CH_REVERSE);
+
+    // A damaged file's channel count cannot reach past the twelve outputs.
+    Model.num_channels = 40;
+    PAGE_ChangeByID(PAGEID_REVERSE, 0);
+    for (int k = 0; k < 3; k++) guitest::long_touch(464 + 8, 32 + 240 - 8, 500);
+    GUI_RefreshScreen();
+    EXPECT_EQ(((guiScrollbar_t *)at(464, 32, Scrollbar))->cur_pos, 2);
+    EXPECT_EQ(label(110, ROW(9)), "12-AUX7");
 }
 
 TEST_F(StdPages, SubtrimAndFailSafeEditTheirChannelOnly) {
@@ -223,6 +231,15 @@ TEST_F(StdPages, DualRateColumnsEditRateAndExpoOfTheirPosition) {
     EXPECT_EQ(text(224, 52), "ELE");
     EXPECT_EQ(label(40, 10), "D/R & Exp - ELE DR");
     EXPECT_EQ(text(296, 92), "60%");
+
+    // Rates on a 2-position switch: two columns.
+    mapped_std_channels.switches[SWITCHFUNC_DREXP_AIL] = INP_GEAR0;
+    STDMIXER_SaveSwitches();
+    step(224, 52, -1);
+    EXPECT_EQ(label(40, 10), "D/R & Exp - GEAR");
+    EXPECT_EQ(text(192, 92), "77%");
+    EXPECT_EQ(at(296, 92, TextSelect), nullptr);
+    EXPECT_EQ(at(296, 132, XYGraph), nullptr);
 }
 
 TEST_F(StdPages, GyroGainsAndTheGyroOutput) {

@@ -186,11 +186,14 @@ void txpower(Canvas &c) {
     for (int i = 0; i < 8; i++) {
         float x = 48.0f * i;
         int lit = 1 + i * 4 / 7;
+        // The header puts the battery 45 pixels to the right of this picture:
+        // everything stays within those 45 columns.
         for (int b = 0; b < 5; b++) {
             float bh = 4 + 3.0f * b;
-            c.fill(round_rect(x + 1 + 4 * b, 20 - bh, 3, bh, 1), b < lit ? (i == 7 ? AMBER : GREEN) : UNLIT);
+            c.fill(round_rect(x + 1 + 3 * b, 20 - bh, 2, bh, 0.5f),
+                   b < lit ? (i == 7 ? AMBER : GREEN) : UNLIT);
         }
-        c.text(labels[i], COND_BOLD, 9, x + 34.5f, 12, INK);
+        c.text(labels[i], COND_BOLD, 8, x + 31, 12, INK);
     }
 }
 

@@ -107,18 +107,20 @@ const char *name_cb(guiObject_t *obj, const void *data) {
 // Bars of one line, centred; `extra` leaves room for the scroll bar.
 void place_line(int first, int count, int height, int lower, int extra) {
     int x0 = (502 - (count + extra) * BAR_STEP) / 2;
-    const struct LabelDesc *tiny = &Display.font[TINY_FONT];
+    // Names take two lines (neighbours alternate between them) in a 19-pixel
+    // box and values one line in 10 pixels: only the smallest face fits both.
+    const struct LabelDesc *names = &Display.font[MICRO_FONT];
     for (int i = 0; i < count; i++) {
         int n = first + i;
         u16 x = (u16)(x0 + BAR_STEP * i);
         u16 name_y = (u16)(lower ? 242 - height : LIST_Y);
         u16 bar_y = (u16)(lower ? 262 - height : 52);
         u16 value_y = (u16)(lower ? 262 : height + 53);
-        GUI_CreateLabelBox(&objs->chan[n], (u16)(x - 11), name_y, 32, 19, tiny, name_cb, nullptr,
+        GUI_CreateLabelBox(&objs->chan[n], (u16)(x - 11), name_y, 32, 19, names, name_cb, nullptr,
                            (const void *)(intptr_t)n);
         GUI_CreateBarGraph(&objs->bar[n], x, bar_y, 10, (u16)height, -100, 100, BAR_VERTICAL, bar_cb,
                            (void *)(intptr_t)n);
-        GUI_CreateLabelBox(&objs->value[n], (u16)(x - 11), value_y, 32, 10, tiny, value_cb, nullptr,
+        GUI_CreateLabelBox(&objs->value[n], (u16)(x - 11), value_y, 32, 10, names, value_cb, nullptr,
                            (const void *)(intptr_t)n);
     }
 }
@@ -153,6 +155,9 @@ void show_bar_page(enum monitor_type type) {
     int rows = cp->num_bars > MAX_SHOWN ? cp->num_bars / ROW_BARS + 1 : 1;
     GUI_CreateScrollable(&objs->scrollable, 0, LIST_Y, 480, LIST_H, LIST_H, (u8)rows, show_bar_row, nullptr,
                          nullptr, nullptr);
+    // A list that fits on one screen has nothing to scroll: it takes no
+    // selection, so Left and Right stay free for the quick-page ring.
+    if (rows == 1) GUI_SetSelectable(&objs->scrollable.header, 0);
 }
 
 // ---------------------------------------------------------------- button monitor
@@ -193,7 +198,10 @@ void show_button_page() {
     cp->is_locked = 3;
     GUI_CreateLabelBox(&objs->lock, 80, 34, 320, 20, &Display.font[DEFAULT_FONT], lock_str_cb, nullptr,
                        nullptr);
-    struct LabelDesc right = Display.font[DEFAULT_FONT];
+    // The condensed face keeps names like TRIMLV+ inside their 48-pixel box,
+    // clear of the indicator beside them.
+    struct LabelDesc left = Display.font[NARROW_FONT];
+    struct LabelDesc right = Display.font[NARROW_FONT];
     right.style = LABEL_RIGHT;
     int n = 0;
     for (const ButtonPlace &b : button_places) {
@@ -203,9 +211,8 @@ void show_button_page() {
         u16 nx = (u16)((px < 0 ? -px : px) + 80);
         GUI_CreateLabelBox(&objs->value[n], ix, (u16)(py + 16), 16, 16, &Display.font[SMALLBOX_FONT], nullptr,
                            nullptr, "");
-        GUI_CreateLabelBox(&objs->chan[n], nx, (u16)(py + 16), 48, 16,
-                           px <= 0 ? &Display.font[DEFAULT_FONT] : &right, button_name_cb, nullptr,
-                           (const void *)(intptr_t)b.button);
+        GUI_CreateLabelBox(&objs->chan[n], nx, (u16)(py + 16), 48, 16, px <= 0 ? &left : &right,
+                           button_name_cb, nullptr, (const void *)(intptr_t)b.button);
         n++;
     }
     cp->num_bars = (u8)n;

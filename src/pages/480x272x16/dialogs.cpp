@@ -24,6 +24,9 @@ enum {
 };
 
 guiObject_t *dialog;
+// The safety and binding dialogs refresh and close only themselves: a warning
+// open at that moment keeps its text and waits for its answer.
+enum DialogKind { KIND_OTHER, KIND_SAFETY, KIND_BINDING } dialog_kind;
 u32 dialogcrc;
 u64 safety_enabled = ~0ull;
 constexpr s8 safeval[4] = {0, -100, 0, 100};
@@ -148,7 +151,9 @@ void reset_permtimer_cb(u8 state, void *data) {
     TIMER_Init();
 }
 
-void open(const char *title, dialog_str_cb string_cb, dialog_cb cb, enum DialogType type, void *data) {
+void open(DialogKind kind, const char *title, dialog_str_cb string_cb, dialog_cb cb, enum DialogType type,
+          void *data) {
+    dialog_kind = kind;
     dialog = GUI_CreateDialog(&gui_objs.dialog, DLG_X, DLG_Y, DLG_W, DLG_H, title, string_cb, cb, type, data);
 }
 }  // namespace
@@ -157,9 +162,10 @@ void PAGE_ShowSafetyDialog() {
     if (!open_dialog()) {
         tempstring[0] = 0;
         dialogcrc = 0;
-        open(_tr("Safety"), safety_string_cb, safety_ok_cb, dtOk, nullptr);
+        open(KIND_SAFETY, _tr("Safety"), safety_string_cb, safety_ok_cb, dtOk, nullptr);
         return;
     }
+    if (dialog_kind != KIND_SAFETY) return;
     if (!unsafe_set()) {
         DialogClose(dialog, 0);
         return;
@@ -174,25 +180,27 @@ void PAGE_ShowSafetyDialog() {
 
 void PAGE_ShowBindingDialog(u8 update) {
     if (update && !open_dialog()) return;
+    if (open_dialog() && dialog_kind != KIND_BINDING) return;
     build_binding_text();
     u32 crc = text_crc();
     if (open_dialog()) {
         if (crc != dialogcrc) _GUI_Redraw(dialog);
     } else {
-        open(Model.name[0] ? Model.name : _tr("Binding"), binding_string_cb, binding_ok_cb, dtOk, nullptr);
+        open(KIND_BINDING, Model.name[0] ? Model.name : _tr("Binding"), binding_string_cb, binding_ok_cb,
+             dtOk, nullptr);
     }
     dialogcrc = crc;
 }
 
 void PAGE_CloseBindingDialog() {
-    if (open_dialog()) DialogClose(dialog, 0);
+    if (open_dialog() && dialog_kind == KIND_BINDING) DialogClose(dialog, 0);
 }
 
 void PAGE_ShowWarning(const char *title, const char *str) {
     if (open_dialog()) return;
     if (str != tempstring) tempstring_cpy(str);
     dialogcrc = 0;
-    open(title, nullptr, warning_ok_cb, dtOk, tempstring);
+    open(KIND_OTHER, title, nullptr, warning_ok_cb, dtOk, tempstring);
 }
 
 void PAGE_ShowLowBattDialog() {
@@ -216,7 +224,7 @@ void PAGE_ShowInvalidStandardMixerDialog(guiObject_t *guiObj) {
     if (open_dialog()) return;
     tempstring_cpy(_tr("Model needs to be reset\nin order to switch to the standard mixer"));
     dialogcrc = 0;
-    open(_tr("Standard Mixer"), text_cb, invalid_stdmixer_cb, dtOkCancel, guiObj);
+    open(KIND_OTHER, _tr("Standard Mixer"), text_cb, invalid_stdmixer_cb, dtOkCancel, guiObj);
 }
 
 void PAGE_ShowResetPermTimerDialog(guiObject_t *guiObject, int data) {
@@ -225,7 +233,8 @@ void PAGE_ShowResetPermTimerDialog(guiObject_t *guiObject, int data) {
     dialogcrc = 0;
     tfp_snprintf(tempstring, sizeof(tempstring),
                  _tr("Do you really want\nto reset the\n permanent timer %d?"), data + 1);
-    open(_tr("Reset Permanent Timer?"), text_cb, reset_permtimer_cb, dtOkCancel, (void *)(intptr_t)data);
+    open(KIND_OTHER, _tr("Reset Permanent Timer?"), text_cb, reset_permtimer_cb, dtOkCancel,
+         (void *)(intptr_t)data);
 }
 
 int PAGE_DialogVisible() {

@@ -195,6 +195,7 @@ void box_size(int idx, u16 *x, u16 *y, u16 *w, u16 *h) {
 }
 
 void draw_elements() {
+    GUI_ChangeSelectionOnTouch(1);
     set_selected_for_move(-1);
     if (lo->y.header.next) GUI_RemoveHierObjects(lo->y.header.next);
     int count = MAINPAGE_ElemCount();
@@ -363,8 +364,16 @@ const char *quickpage_cb(guiObject_t *obj, int dir, void *data) {
     return PAGE_GetName(*q);
 }
 
+// A dialog opened by a touch chooses its own selection: the touch's release
+// must not select the icon behind it again. Rebuilding the boxes turns
+// selection on touch back on.
+void dialog_owns_selection() {
+    GUI_ChangeSelectionOnTouch(0);
+}
+
 void show_add_dialog() {
     if (GUI_IsModal()) return;
+    dialog_owns_selection();
     GUI_CreateDialog(&lo->dialog, ADD_DIALOG_X, ADD_DIALOG_Y, ADD_DIALOG_W, ADD_DIALOG_H, _tr("Page Config"),
                      empty_cb, dialog_ok_cb, dtOk, nullptr);
     const struct LabelDesc *font = &Display.font[DEFAULT_FONT];
@@ -520,6 +529,7 @@ void show_config() {
     int toggle = kind == ELEM_TOGGLE;
     u16 x = toggle ? TGLDLG_X : LAYDLG_X;
     u16 w = toggle ? TGLDLG_WIDTH : LAYDLG_MIN_WIDTH;
+    dialog_owns_selection();
     GUI_CreateDialog(&lo->dialog, x, LAYDLG_Y, w, LAYDLG_HEIGHT, _tr("Page Config"), empty_cb, dialog_ok_cb,
                      dtOk, nullptr);
     GUI_CreateScrollable(&lo->scrollable, (u16)(x + LAYDLG_SCROLLABLE_X), LAYDLG_SCROLLABLE_Y, (u16)(w - 19),

@@ -39,6 +39,11 @@ struct mixer_page {
 };
 extern struct mixer_page mixer_page;
 
+// The model's output channels; a damaged file cannot make it more than there are.
+inline int MIXPAGE_NumChannels() {
+    return Model.num_channels < NUM_OUT_CHANNELS ? (int)Model.num_channels : (int)NUM_OUT_CHANNELS;
+}
+
 // Shared text callbacks.
 const char *MIXPAGE_ChannelNameCB(guiObject_t *obj, const void *data);
 const char *MIXPAGE_ChanNameProtoCB(guiObject_t *obj, const void *data);
@@ -68,5 +73,6 @@ int STDMIX_ScrollCB(guiObject_t *parent, u8 pos, s8 direction, void *data);
 
 // Remembered choices of the standard pages (kept for the whole run).
 extern u8 std_selectable_bitmaps[7];
+extern u8 std_drexp_type;  // DREXPType
 // Tests: forget the remembered choices.
 void STDMIX_ResetState();

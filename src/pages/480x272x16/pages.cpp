@@ -201,7 +201,7 @@ void PAGE_Pop() {
     if (modal || GUI_IsModal()) return;
     if (page_stack > &_page_stack[1]) {
         page_stack--;
-        PAGE_ChangeByID((enum PageID) * page_stack, 0);
+        PAGE_ChangeByID((enum PageID)(*page_stack), 0);
     } else {
         page_stack = _page_stack;
         PAGE_ChangeByID(PAGEID_MAIN, 0);

@@ -30,12 +30,33 @@ const char *entry_text(u8 entry) {
     return rl.text_cb ? rl.text_cb(entry) : "";
 }
 
+// A list row, filled in the list's selection colour when it holds the
+// entry being worked on, so the pilot sees which one moves.
+struct LabelDesc row_desc(int absrow) {
+    struct LabelDesc desc = Display.font[DEFAULT_FONT];
+    desc.style = LABEL_LISTBOX;
+    if (rl.count && absrow == rl.selected) {
+        desc.style = LABEL_FILL;
+        desc.fill_color = desc.outline_color = Display.listbox.fg_color;
+    }
+    return desc;
+}
+
+void restyle_rows() {
+    for (guiLabel_t &name : objs->name) {
+        if (!OBJ_IS_USED(&name.header)) continue;
+        struct LabelDesc desc = row_desc((int)(intptr_t)name.cb_data);
+        GUI_SetLabelDesc(&name, &desc);
+    }
+}
+
 void mark_dirty() {
     _GUI_Redraw(&objs->value.header);
     _GUI_Redraw(&objs->copy.header);
     _GUI_Redraw(&objs->scrollable.header);
     for (guiLabel_t &name : objs->name)
         if (OBJ_IS_USED(&name.header)) _GUI_Redraw(&name.header);
+    restyle_rows();
 }
 
 // Scrolls the list just enough to show the row being worked on. The rows
@@ -58,6 +79,7 @@ const char *value_cb(guiObject_t *obj, int dir, void *data) {
     if (!rl.count) return "";
     rl.selected = (u8)GUI_TextSelectHelper(rl.selected, 0, rl.count - 1, (s8)dir, 1, 5, nullptr);
     show_selected_row();
+    restyle_rows();
     return entry_text(rl.list[rl.selected]);
 }
 
@@ -132,8 +154,7 @@ const char *name_cb(guiObject_t *obj, const void *data) {
 int row_cb(int absrow, int relrow, int y, void *data) {
     (void)data;
     if (relrow >= SHOWN_ROWS) return 0;
-    struct LabelDesc desc = Display.font[DEFAULT_FONT];
-    desc.style = LABEL_LISTBOX;
+    struct LabelDesc desc = row_desc(absrow);
     GUI_CreateLabelBox(&objs->name[relrow], 192, (u16)y, 184, 24, &desc, name_cb, nullptr,
                        (const void *)(intptr_t)absrow);
     return 0;

@@ -79,7 +79,11 @@ int list_row_cb(int absrow, int relrow, int y, void *data) {
     const void *idx = (const void *)(intptr_t)absrow;
     const struct LabelDesc *font = &Display.font[DEFAULT_FONT];
     GUI_CreateButton(&list->src[relrow], 84, (u16)y, BUTTON_64x16, list_src_cb, 0, list_edit_cb, idx);
-    GUI_CreateLabelBox(&list->neg[relrow], 158, (u16)y, 0, 0, font, list_neg_cb, nullptr, idx);
+    // The minus button's text changes with the step ("None" for toggles): a
+    // box as wide as the column clears the old text when the new one is shorter.
+    struct LabelDesc left = *font;
+    left.style = LABEL_LEFT;
+    GUI_CreateLabelBox(&list->neg[relrow], 158, (u16)y, 60, 16, &left, list_neg_cb, nullptr, idx);
     GUI_CreateLabelBox(&list->pos[relrow], 220, (u16)y, 0, 0, font, nullptr, nullptr,
                        INPUT_ButtonName(Model.trims[absrow].pos));
     GUI_CreateTextSelect(&list->step[relrow], 282, (u16)y, TEXTSELECT_96, nullptr, list_step_cb, (void *)idx);

@@ -19,8 +19,9 @@ struct curve_objs {
 
 struct curve_edit *const edit = &mixer_page.edit;
 
+// A damaged file can hold a type past the last one: it is no point curve.
 bool is_point_curve(const struct Curve *c) {
-    return CURVE_TYPE(c) >= CURVE_3POINT;
+    return CURVE_TYPE(c) >= CURVE_3POINT && CURVE_TYPE(c) <= CURVE_13POINT;
 }
 
 bool is_two_sided(const struct Curve *c) {
@@ -40,6 +41,7 @@ void symmetric_copy() {
 
 void changed() {
     symmetric_copy();
+    OBJ_SET_DIRTY(&objs.name.header, 1);  // the expo name carries its amount
     OBJ_SET_DIRTY(&objs.graph.header, 1);
     OBJ_SET_DIRTY(&objs.value.header, 1);
 }
@@ -198,7 +200,7 @@ void PAGE_EditCurvesInit(int page) {
         y = 120;
     } else if (is_two_sided(c)) {
         label(&objs.pointlbl, 40, "Pos/Neg");
-        GUI_CreateTextSelect(&objs.point, 8, 56, TEXTSELECT_96, nullptr, side_cb, nullptr);
+        GUI_CreateTextSelect(&objs.point, 8, 56, TEXTSELECT_128, nullptr, side_cb, nullptr);
         y = 80;
     }
     label(&objs.valuelbl, y, "Value");

@@ -40,14 +40,14 @@ bool is_cyclic(unsigned t) {
 // Virtual channels 1 to 3 carry the swash inputs of a helicopter with a cyclic output.
 bool is_swash_input(unsigned ch) {
     if (Model.type != MODELTYPE_HELI || ch < NUM_OUT_CHANNELS || ch >= NUM_OUT_CHANNELS + 3) return false;
-    for (unsigned i = 0; i < Model.num_channels && i < NUM_OUT_CHANNELS; i++)
+    for (int i = 0; i < MIXPAGE_NumChannels(); i++)
         if (is_cyclic(Model.templates[i])) return true;
     return false;
 }
 
 unsigned row_channel(int absrow) {
-    return absrow < Model.num_channels ? (unsigned)absrow
-                                       : (unsigned)(absrow - Model.num_channels + NUM_OUT_CHANNELS);
+    return absrow < MIXPAGE_NumChannels() ? (unsigned)absrow
+                                          : (unsigned)(absrow - MIXPAGE_NumChannels() + NUM_OUT_CHANNELS);
 }
 
 const char *template_cb(guiObject_t *obj, const void *data) {
@@ -106,7 +106,7 @@ void rename_press_cb(guiObject_t *obj, const void *data) {
 // belongs to the same source and destination as the first and has a switch.
 void show_rate_switch(guiLabel_t *label, u16 x, u16 y, const struct Mixer *m, int count, int n) {
     if (n >= count || !m[n].sw || m[n].src != m[0].src || m[n].dest != m[0].dest) return;
-    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[NARROW_FONT], source_cb, nullptr,
+    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[TINY_FONT], source_cb, nullptr,
                        (const void *)(intptr_t)m[n].sw);
 }
 
@@ -211,8 +211,7 @@ const char *MIXPAGE_ChannelTitle(char *buf, unsigned ch) {
         tfp_snprintf(buf, SOURCE_NAME_SIZE, "%s-%s", _tr("CYC"), _tr(cyc[ch - NUM_OUT_CHANNELS]));
         return buf;
     }
-    const bool reversed =
-        ch < Model.num_channels && ch < NUM_OUT_CHANNELS && (Model.limits[ch].flags & CH_REVERSE);
+    const bool reversed = (int)ch < MIXPAGE_NumChannels() && (Model.limits[ch].flags & CH_REVERSE);
     const u8 *order = Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : nullptr;
     if (order && ch < PROTO_MAP_LEN) {
         tfp_snprintf(buf, SOURCE_NAME_SIZE, "%s%d-%s", reversed ? "!" : "", ch + 1,
@@ -257,6 +256,7 @@ void PAGE_MixerInit(int page) {
     GUI_CreateIcon(&objs.chanmon, 352, 0, &icons[ICON_CHANTEST], chanmon_press_cb, nullptr);
     GUI_CreateIcon(&objs.reorder, 384, 0, &icons[ICON_ORDER], reorder_press_cb, nullptr);
     GUI_CreateScrollable(&objs.scrollable, 0, 36, 480, 236, ROW_H,
-                         (u8)(Model.num_channels + NUM_VIRT_CHANNELS), row_cb, getobj_cb, nullptr, nullptr);
+                         (u8)(MIXPAGE_NumChannels() + NUM_VIRT_CHANNELS), row_cb, getobj_cb, nullptr,
+                         nullptr);
     PAGE_SetScrollable(&objs.scrollable, &current_selected);
 }

@@ -412,7 +412,9 @@ void show_expo_dr() {
             GUI_CreateLabelBox(&objs.linked[i - 1], xs[i], 96, 96, 16, &Display.font[NARROW_FONT], nullptr,
                                nullptr, _tr("Linked"));
     }
-    label(4, 84, 122, "Scale");
+    // The high-rate scale starts at 116: only a small font fits before it.
+    GUI_CreateLabelBox(&objs.lbl[4], 84, 122, 0, 0, &Display.font[SMALL_FONT], nullptr, nullptr,
+                       _tr("Scale"));
     GUI_CreateTextSelect(&objs.scale[0], 116, 120, TEXTSELECT_64, nullptr, sbyte_cb, &m[0].scalar);
     GUI_CreateTextSelect(&objs.scale[1], 192, 120, TEXTSELECT_96, nullptr, sbyte_cb, &m[1].scalar);
     GUI_CreateTextSelect(&objs.scale[2], 296, 120, TEXTSELECT_96, nullptr, sbyte_cb, &m[2].scalar);
@@ -525,7 +527,8 @@ void MIXPAGE_ChangeTemplate(int show_header) {
     if (Model.type == MODELTYPE_PLANE && is_cyclic(mp->cur_template)) mp->cur_template = MIXERTEMPLATE_NONE;
     shape_mixers();
     if (show_header) {
-        GUI_CreateLabelBox(&objs.chan, 4, 10, 0, 0, &Display.font[TITLE_FONT], MIXPAGE_ChanNameProtoCB,
+        // The title font would run into the template selector.
+        GUI_CreateLabelBox(&objs.chan, 4, 10, 0, 0, &Display.font[DEFAULT_FONT], MIXPAGE_ChanNameProtoCB,
                            nullptr, (const void *)(intptr_t)mp->channel);
         GUI_CreateTextSelect(&objs.tmpl, 56, 8, TEXTSELECT_96, nullptr, template_cb, nullptr);
         PAGE_CreateCancelButton(320, 4, okcancel_cb);

@@ -107,7 +107,7 @@ void show_rows(int first) {
     memset(objs.name, 0, sizeof(objs.name));
     memset(objs.value, 0, sizeof(objs.value));
     memset(objs.value2, 0, sizeof(objs.value2));
-    for (int row = 0; row < ROWS && first + row < Model.num_channels; row++) {
+    for (int row = 0; row < ROWS && first + row < MIXPAGE_NumChannels(); row++) {
         void *ch = (void *)(intptr_t)(first + row);
         if (kind == TRAVEL) {
             const u16 y = (u16)(TRAVEL_Y + TRAVEL_STEP * row);
@@ -151,7 +151,7 @@ void init(Kind k, enum PageID id, int page) {
     memset(&objs, 0, sizeof(objs));
     PAGE_SetModal(0);
     PAGE_ShowHeader(PAGE_GetName(id));
-    const int max = Model.num_channels > ROWS ? Model.num_channels - ROWS : 0;
+    const int max = MIXPAGE_NumChannels() > ROWS ? MIXPAGE_NumChannels() - ROWS : 0;
     const int first = page < 0 ? 0 : page > max ? max : page;
     if (k == TRAVEL) {
         GUI_CreateLabelBox(&objs.downlbl, 170, 52, 96, 16, &Display.font[NARROW_FONT], nullptr, nullptr,

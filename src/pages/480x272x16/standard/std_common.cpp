@@ -72,7 +72,7 @@ const char *STDMIX_TitleString(guiObject_t *obj, const void *data) {
 int STDMIX_ScrollCB(guiObject_t *parent, u8 pos, s8 direction, void *data) {
     (void)parent;
     void (*rebuild)(int) = (void (*)(int))data;
-    const int max = Model.num_channels > 10 ? Model.num_channels - 10 : 0;
+    const int max = MIXPAGE_NumChannels() > 10 ? MIXPAGE_NumChannels() - 10 : 0;
     int p = pos + (direction > 1 ? 10 : direction > 0 ? 1 : direction < -1 ? -10 : -1);
     if (p > max) p = max;
     if (p < 0) p = 0;
@@ -81,3 +81,4 @@ int STDMIX_ScrollCB(guiObject_t *parent, u8 pos, s8 direction, void *data) {
 }
 
 u8 std_selectable_bitmaps[7];
+u8 std_drexp_type;

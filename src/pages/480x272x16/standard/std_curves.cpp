@@ -251,7 +251,8 @@ void init(enum CurvesMode mode, enum PageID id) {
     GUI_CreateLabelBox(&objs.modelbl, 272, 36, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
                        _tr("Mode"));
     GUI_CreateTextSelect(&objs.mode, 320, 35, TEXTSELECT_128, nullptr, mode_cb, nullptr);
-    GUI_CreateLabelBox(&objs.holdlbl, 272, 56, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
+    // Narrow: the word has to end before the selector.
+    GUI_CreateLabelBox(&objs.holdlbl, 272, 56, 0, 0, &Display.font[NARROW_FONT], nullptr, nullptr,
                        _tr("Enabled"));
     GUI_CreateTextSelect(&objs.hold, 320, 55, TEXTSELECT_64, hold_press_cb, hold_cb, nullptr);
     GUI_CreateLabelBox(&objs.swlbl, 392, 56, 0, 0, &Display.font[DEFAULT_FONT], switch_label_cb, nullptr,
@@ -289,6 +290,7 @@ void PAGE_CurvesEvent() {
 
 void STDMIX_ResetState() {
     memset(std_selectable_bitmaps, 0, sizeof(std_selectable_bitmaps));
+    std_drexp_type = DREXP_AIL;
     pit_mode = 0;
     curve_mode = 0;
     pit_hold_state = 0;

@@ -23,7 +23,7 @@ struct drexp_objs {
     guiXYGraph_t graph[COLS];
 } objs;
 
-u8 drexp_type;
+u8 &drexp_type = std_drexp_type;
 struct Mixer *mixers[COLS];
 s32 cache[MIXER_NUM_RAW];
 

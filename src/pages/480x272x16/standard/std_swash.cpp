@@ -64,7 +64,8 @@ void PAGE_SwashInit(int page) {
     PAGE_ShowHeader(PAGE_GetName(PAGEID_SWASH));
     GUI_CreateLabelBox(&objs.typelbl, 110, 56, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
                        _tr("SwashType"));
-    GUI_CreateTextSelect(&objs.type, 230, 56, TEXTSELECT_96, nullptr, type_cb, nullptr);
+    // Wide enough for "3Servo 120x".
+    GUI_CreateTextSelect(&objs.type, 230, 56, TEXTSELECT_128, nullptr, type_cb, nullptr);
     for (int i = 0; i < 3; i++) {
         const u16 y = (u16)(86 + 30 * i);
         GUI_CreateLabelBox(&objs.lbl[i], 110, y, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
