@@ -1,7 +1,8 @@
 // The whole program headless on a copy of the shipped data directory: time
 // from start to the first drawn screen, one event-loop pass (input work
-// only, and with the 100 ms work and screen refresh), and the headless main
-// loop's speed in firmware seconds per wall second.
+// only, and with the 100 ms work and screen refresh), one tick with the
+// shipped model, and the headless main loop's speed in firmware seconds per
+// wall second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,6 +54,17 @@ void BM_EventLoopPass(benchmark::State &state) {
 // 1: a pass after a mixer run (buttons, touch, input changes); 3: the pass
 // of a 100 ms tick (pages, timers, telemetry, battery, logger, refresh).
 BENCHMARK(BM_EventLoopPass)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_TickShippedModel(benchmark::State &state) {
+    // One 1 ms tick after start-up: the shipped model's mixer every fifth
+    // tick and its protocol's timer, averaged per tick.
+    start();
+    for (auto _ : state) {
+        EMU_ClockAdvance(1);
+        priority_ready = 0;
+    }
+}
+BENCHMARK(BM_TickShippedModel);
 
 void BM_HeadlessRun(benchmark::State &state) {
     start();

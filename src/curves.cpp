@@ -195,8 +195,21 @@ unsigned CURVE_NumPoints(const struct Curve *curve) {
 
 const char *CURVE_GetName(char *str, const struct Curve *curve) {
     static const char *const names[] = {
-        "1-to-1",   "Fixed",   "Min/Max", "Zero/Max", "> 0",     "< 0",      "ABSVAL",   "EXPO %d",
-        "Deadband", "3 Point", "5 Point", "7 Point",  "9 Point", "11 Point", "13 Point",
+        _tr_noop("1-to-1"),
+        _tr_noop("Fixed"),
+        _tr_noop("Min/Max"),
+        _tr_noop("Zero/Max"),
+        "> 0",
+        "< 0",
+        _tr_noop("ABSVAL"),
+        _tr_noop("EXPO %d"),
+        _tr_noop("Deadband"),
+        _tr_noop("3 Point"),
+        _tr_noop("5 Point"),
+        _tr_noop("7 Point"),
+        _tr_noop("9 Point"),
+        _tr_noop("11 Point"),
+        _tr_noop("13 Point"),
     };
     static_assert(ARRAY_COUNT(names) == CURVE_13POINT + 1);
     unsigned type = CURVE_TYPE(curve);

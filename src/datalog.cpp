@@ -15,7 +15,8 @@
 namespace {
 
 constexpr u32 sample_rate[DLOG_RATE_LAST] = {1000, 5000, 10000, 30000, 60000};
-constexpr const char *rate_names[DLOG_RATE_LAST] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
+constexpr const char *rate_names[DLOG_RATE_LAST] = {_tr_noop("1 sec"), _tr_noop("5 sec"), _tr_noop("10 sec"),
+                                                    _tr_noop("30 sec"), _tr_noop("60 sec")};
 constexpr const char *DATALOG_FILE = "datalog.bin";
 enum { MAX_RECORD = 1 + 209 };
 
@@ -218,7 +219,9 @@ const char *DATALOG_Source(char *str, unsigned item) {
     if (item < DLOG_TELEMETRY) return TIMER_Name(str, (u8)item);
     if (item < DLOG_INPUTS) return TELEMETRY_Name(str, item - 3);
     if (item < DLOG_GPSLOC) return INPUT_SourceName(str, item - 61);
-    static constexpr const char *fixed[] = {"GPS Coords", "GPS Alt.", "GPS Speed", "GPS Time", "RTC Time"};
+    static constexpr const char *fixed[] = {_tr_noop("GPS Coords"), _tr_noop("GPS Alt."),
+                                            _tr_noop("GPS Speed"), _tr_noop("GPS Time"),
+                                            _tr_noop("RTC Time")};
     tfp_sprintf(str, "%s", item < DLOG_LAST ? _tr(fixed[item - DLOG_GPSLOC]) : "");
     return str;
 }

@@ -21,17 +21,45 @@ struct InputDesc {
     s8 pos;
 };
 constexpr InputDesc input_desc[INP_LAST] = {
-    {"None", -1},  {"AIL", -1},   {"ELE", -1},   {"THR", -1},   {"RUD", -1},   {"AUX2", -1},  {"AUX3", -1},
-    {"AUX4", -1},  {"AUX5", -1},  {"AUX6", -1},  {"AUX7", -1},  {"RUD DR", 0}, {"RUD DR", 1}, {"RUD DR", 2},
-    {"ELE DR", 0}, {"ELE DR", 1}, {"ELE DR", 2}, {"AIL DR", 0}, {"AIL DR", 1}, {"AIL DR", 2}, {"GEAR", 0},
-    {"GEAR", 1},   {"MIX", 0},    {"MIX", 1},    {"MIX", 2},    {"FMODE", 0},  {"FMODE", 1},  {"FMODE", 2},
-    {"HOLD", 0},   {"HOLD", 1},   {"TRN", 0},    {"TRN", 1},
+    {_tr_noop("None"), -1},
+    {_tr_noop("AIL"), -1},
+    {_tr_noop("ELE"), -1},
+    {_tr_noop("THR"), -1},
+    {_tr_noop("RUD"), -1},
+    {"AUX2", -1},
+    {"AUX3", -1},
+    {"AUX4", -1},
+    {"AUX5", -1},
+    {"AUX6", -1},
+    {"AUX7", -1},
+    {"RUD DR", 0},
+    {"RUD DR", 1},
+    {"RUD DR", 2},
+    {"ELE DR", 0},
+    {"ELE DR", 1},
+    {"ELE DR", 2},
+    {"AIL DR", 0},
+    {"AIL DR", 1},
+    {"AIL DR", 2},
+    {"GEAR", 0},
+    {"GEAR", 1},
+    {"MIX", 0},
+    {"MIX", 1},
+    {"MIX", 2},
+    {"FMODE", 0},
+    {"FMODE", 1},
+    {"FMODE", 2},
+    {"HOLD", 0},
+    {"HOLD", 1},
+    {"TRN", 0},
+    {"TRN", 1},
 };
 
 constexpr const char *button_names[BUT_LAST] = {
-    "None",    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+",
-    "TRIMRH-", "TRIMRH+", "TRIM_L-", "TRIM_L+", "TRIM_R-", "TRIM_R+", "Left",
-    "Right",   "Down",    "Up",      "Enter",   "Exit",
+    _tr_noop("None"), "TRIMLV-",      "TRIMLV+",         "TRIMRV-",        "TRIMRV+",
+    "TRIMLH-",        "TRIMLH+",      "TRIMRH-",         "TRIMRH+",        "TRIM_L-",
+    "TRIM_L+",        "TRIM_R-",      "TRIM_R+",         _tr_noop("Left"), _tr_noop("Right"),
+    _tr_noop("Down"), _tr_noop("Up"), _tr_noop("Enter"), _tr_noop("Exit"),
 };
 
 struct OldName {

@@ -584,8 +584,9 @@ unsigned MIXER_UpdateTrim(u32 buttons, unsigned flags, void *data) {
 
 // --------------------------------------------------------------- names
 const char *MIXER_TemplateName(enum TemplateType t) {
-    static const char *const names[] = {"None",    "Simple",  "Expo&DR", "Complex",
-                                        "Cyclic1", "Cyclic2", "Cyclic3"};
+    static const char *const names[] = {_tr_noop("None"),    _tr_noop("Simple"),  _tr_noop("Expo&DR"),
+                                        _tr_noop("Complex"), _tr_noop("Cyclic1"), _tr_noop("Cyclic2"),
+                                        _tr_noop("Cyclic3")};
     return _tr((unsigned)t < ARRAY_COUNT(names) ? names[t] : "Unknown");
 }
 

@@ -25,6 +25,7 @@ void medium_priority_cb();  // the 5 ms slot's work (start-up module)
 // Virtual time (headless runs and tests): while virtual, time moves only through
 // EMU_ClockAdvance, which runs the 1 ms tick once per millisecond.
 void EMU_ClockSetVirtual(int on);
+int EMU_ClockIsVirtual();
 void EMU_ClockAdvance(u32 ms);
 void EMU_ClockSetMs(u32 ms);  // virtual clock only: jump to a time (wrap tests)
 // Tests: forget armed slots and the protocol timer.

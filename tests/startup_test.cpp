@@ -381,6 +381,27 @@ TEST_F(Emu, KeysMoveInputsAsTheKeyMapSays) {
     }
 }
 
+TEST_F(Emu, PowerAndCloseSaveWhatChangedEndingTheScriptSavesNothing) {
+    // Without a model file the model starts from defaults; shutdown writes
+    // it out when it is asked to save.
+    struct Case {
+        const char *ending;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"power\n", true},  // the last command: the firmware still shuts down in order
+        {"power\nwait 500\n", true}, {"close save\n", true},
+        {"close nosave\n", false},   {"", false},  // the script just ends
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data" / "models");
+        EmuResult r = run(std::string("wait 300\nkey shift+e\n") + c.ending);
+        EXPECT_EQ(r.status, 0) << c.ending << r.err;
+        EXPECT_EQ(fs::exists(dir / "data" / "models" / "model1.ini"), c.saved) << "ending: " << c.ending;
+    }
+}
+
 TEST_F(Emu, ScriptErrorsNameTheLineAndExit2) {
     struct Case {
         const char *script;

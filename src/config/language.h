@@ -12,6 +12,11 @@ struct str_map {
 };
 
 const char *_tr(const char *text);
+// Marks an English text that sits in a table and goes through _tr only where
+// it is shown, so that tools/extract-strings still finds it.
+constexpr const char *_tr_noop(const char *text) {
+    return text;
+}
 u16 fnv_16_str(const char *text);
 int fix_crlf(char *text);
 void CONFIG_ReadLang(u8 number);

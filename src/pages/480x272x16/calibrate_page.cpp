@@ -48,15 +48,15 @@ void calib_enter() {
                 Transmitter.calibration[i].max = 0;
                 Transmitter.calibration[i].min = 0xFFFF;
             }
-            show_message("Move sticks and knobs\nto max & min positions\nthen press ENT");
+            show_message(_tr_noop("Move sticks and knobs\nto max & min positions\nthen press ENT"));
             calibrate_state = CALI_MAXMIN;
             break;
         case CALI_MAXMIN:
             for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
                 const StickCalibration &c = Transmitter.calibration[i];
-                tfp_printf("Input %d: Max: %d Min: %d Zero: %d\n", i + 1, c.max, c.min, c.zero);
+                tfp_printf(_tr_noop("Input %d: Max: %d Min: %d Zero: %d\n"), i + 1, c.max, c.min, c.zero);
             }
-            show_message("Calibration done.\n \nPress ENT.");
+            show_message(_tr_noop("Calibration done.\n \nPress ENT."));
             calibrate_state = CALI_SUCCESS;
             break;
         case CALI_SUCCESS:

@@ -168,14 +168,14 @@ void PAGE_DatalogInit(int page) {
     next_update = (u16)(CLOCK_getms() / 1000 + UPDATE_SECONDS);
     num_telem = TELEMETRY_GetNumTelemSrc();
     PAGE_ShowHeader(PAGE_GetName(PAGEID_DATALOG));
-    label(&objs->enlbl, 92, 40, "Enable");
+    label(&objs->enlbl, 92, 40, _tr_noop("Enable"));
     GUI_CreateTextSource(&objs->enable, 170, 40, TEXTSELECT_96, nullptr, enable_cb, enable_input_cb, nullptr);
-    GUI_CreateButton(&objs->reset, 324, 40, BUTTON_64x16, fixed_text, 0, reset_cb, "Reset");
-    label(&objs->ratelbl, 92, 60, "Sample Rate");
+    GUI_CreateButton(&objs->reset, 324, 40, BUTTON_64x16, fixed_text, 0, reset_cb, _tr_noop("Reset"));
+    label(&objs->ratelbl, 92, 60, _tr_noop("Sample Rate"));
     GUI_CreateTextSelect(&objs->rate, 170, 60, TEXTSELECT_96, nullptr, rate_cb, nullptr);
     GUI_CreateLabelBox(&objs->remaining, 276, 60, 96, 18, &Display.font[DEFAULT_FONT], remaining_cb, nullptr,
                        nullptr);
-    label(&objs->sellbl, 92, 80, "Select");
+    label(&objs->sellbl, 92, 80, _tr_noop("Select"));
     GUI_CreateButton(
         &objs->all, 250, 80, BUTTON_64x16, [](guiObject_t *, const void *) { return _tr("All"); }, 0,
         select_all_cb, (const void *)1);

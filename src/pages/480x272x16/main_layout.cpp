@@ -377,12 +377,13 @@ void show_add_dialog() {
     GUI_CreateDialog(&lo->dialog, ADD_DIALOG_X, ADD_DIALOG_Y, ADD_DIALOG_W, ADD_DIALOG_H, _tr("Page Config"),
                      empty_cb, dialog_ok_cb, dtOk, nullptr);
     const struct LabelDesc *font = &Display.font[DEFAULT_FONT];
-    GUI_CreateLabelBox(&lo->dlglbl[0], ADD_LBL_X, 56, 0, 0, font, str_cb, nullptr, "Type");
+    GUI_CreateLabelBox(&lo->dlglbl[0], ADD_LBL_X, 56, 0, 0, font, str_cb, nullptr, _tr_noop("Type"));
     GUI_CreateTextSelect(&lo->dlgts[0], ADD_TS_X, 56, TEXTSELECT_128, nullptr, newelem_cb, nullptr);
     guiObject_t *add = GUI_CreateButton(&lo->dlgbut[0], ADD_ADDBUT_X, 56, BUTTON_64x16, str_cb, 0, add_cb,
-                                        (const void *)"Add");
-    GUI_CreateLabelBox(&lo->dlglbl[1], ADD_LBL_X, 86, 0, 0, font, str_cb, nullptr, "Template");
-    GUI_CreateButton(&lo->dlgbut2[0], ADD_BUT_X, 86, BUTTON_96x16, str_cb, 0, load_cb, (const void *)"Load");
+                                        (const void *)_tr_noop("Add"));
+    GUI_CreateLabelBox(&lo->dlglbl[1], ADD_LBL_X, 86, 0, 0, font, str_cb, nullptr, _tr_noop("Template"));
+    GUI_CreateButton(&lo->dlgbut2[0], ADD_BUT_X, 86, BUTTON_96x16, str_cb, 0, load_cb,
+                     (const void *)_tr_noop("Load"));
     for (int i = 0; i < NUM_QUICKPAGES; i++) {
         u16 y = (u16)(116 + 24 * i);
         GUI_CreateLabelBox(&lo->dlglbl[2 + i], ADD_LBL_X, y, 0, 0, font, menulabel_cb, nullptr,
@@ -487,7 +488,7 @@ int row_cb(int absrow, int relrow, int y, void *data) {
     int n = 1;
     if (kind == ELEM_MODELICO) {
         GUI_CreateLabelBox(&lo->dlglbl[relrow], x0, (u16)y, 115, LAYDLG_TEXT_HEIGHT, font, str_cb, nullptr,
-                           "Model");
+                           _tr_noop("Model"));
     } else {
         GUI_CreateLabelBox(&lo->dlglbl[relrow], x0, (u16)y, 10, 16, font, rownum_cb, nullptr,
                            (const void *)(intptr_t)absrow);
@@ -553,8 +554,10 @@ const char *title_cb(guiObject_t *obj, const void *data) {
 
 // ---------------------------------------------------------------- names shared with other pages
 const char *GetElemName(int type) {
-    static const char *const names[ELEM_LAST] = {"Small-box", "Big-box", "Toggle",  "Bargraph", "V-trim",
-                                                 "H-trim",    "Model",   "Battery", "TxPower"};
+    static const char *const names[ELEM_LAST] = {
+        _tr_noop("Small-box"), _tr_noop("Big-box"), _tr_noop("Toggle"),
+        _tr_noop("Bargraph"),  _tr_noop("V-trim"),  _tr_noop("H-trim"),
+        _tr_noop("Model"),     _tr_noop("Battery"), _tr_noop("TxPower")};
     if (type < 0 || type >= ELEM_LAST) return "";
     return _tr(names[type]);
 }

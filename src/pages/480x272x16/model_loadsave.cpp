@@ -32,8 +32,9 @@ constexpr int FILE_NAME_LEN = 13;  // 8.3 names
 constexpr int ROW_TEXT_LEN = 40;
 constexpr const char *NO_ICON = "media/noicon.bmp";
 
-constexpr const char *titles[] = {"Load Model", "Save Model as...", "Load Model Template", "Select Icon",
-                                  "Load Layout"};
+constexpr const char *titles[] = {_tr_noop("Load Model"), _tr_noop("Save Model as..."),
+                                  _tr_noop("Load Model Template"), _tr_noop("Select Icon"),
+                                  _tr_noop("Load Layout")};
 
 struct LoadSaveObjs {
     guiLabel_t row[SHOWN_ROWS];

@@ -21,10 +21,13 @@ constexpr s32 FIXED_ID_MAX = 999999;
 constexpr int NAME_EDIT_MAX = MODEL_NAME_LEN - 1;
 
 enum FileAction { FILE_LOAD = 0, FILE_COPY = 1, FILE_TEMPLATE = 2, FILE_RESET = 3 };
-constexpr const char *file_action_names[] = {"Load...", "Copy To...", "Template..", "Reset"};
-constexpr const char *model_type_names[] = {"Helicopter", "Airplane", "Multirotor"};
-constexpr const char *ppm_mode_names[] = {"None", "Channel", "Stick", "Extend"};
-constexpr const char *swash_names[SWASH_TYPE_LAST] = {"None", "120", "120X", "140", "90"};
+constexpr const char *file_action_names[] = {_tr_noop("Load..."), _tr_noop("Copy To..."),
+                                             _tr_noop("Template.."), _tr_noop("Reset")};
+constexpr const char *model_type_names[] = {_tr_noop("Helicopter"), _tr_noop("Airplane"),
+                                            _tr_noop("Multirotor")};
+constexpr const char *ppm_mode_names[] = {_tr_noop("None"), _tr_noop("Channel"), _tr_noop("Stick"),
+                                          _tr_noop("Extend")};
+constexpr const char *swash_names[SWASH_TYPE_LAST] = {_tr_noop("None"), "120", "120X", "140", "90"};
 
 struct ModelPageObjs {
     guiLabel_t filelbl, mixerlbl, namelbl, typelbl, ppmlbl, protolbl, chanlbl, powerlbl, fixedlbl;
@@ -390,8 +393,9 @@ struct SwashRowDef {
     u8 arg;  // inversion bit, or swashmix index
 };
 constexpr SwashRowDef swash_rows[] = {
-    {56, "SwashType", 0}, {84, "ELE Inv", 1},  {106, "AIL Inv", 2}, {128, "COL Inv", 4},
-    {156, "ELE Mix", 1},  {178, "AIL Mix", 0}, {200, "COL Mix", 2},
+    {56, _tr_noop("SwashType"), 0}, {84, _tr_noop("ELE Inv"), 1},  {106, _tr_noop("AIL Inv"), 2},
+    {128, _tr_noop("COL Inv"), 4},  {156, _tr_noop("ELE Mix"), 1}, {178, _tr_noop("AIL Mix"), 0},
+    {200, _tr_noop("COL Mix"), 2},
 };
 
 const char *swash_type_cb(guiObject_t *obj, int dir, void *data) {

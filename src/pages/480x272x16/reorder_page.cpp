@@ -160,7 +160,8 @@ int row_cb(int absrow, int relrow, int y, void *data) {
     return 0;
 }
 
-constexpr const char *action_names[] = {"Move Up", "Move Down", "Copy To", "Insert", "Remove"};
+constexpr const char *action_names[] = {_tr_noop("Move Up"), _tr_noop("Move Down"), _tr_noop("Copy To"),
+                                        _tr_noop("Insert"), _tr_noop("Remove")};
 static_assert(ARRAY_COUNT(action_names) == REMOVE + 1);
 
 const char *action_text(guiObject_t *obj, const void *data) {

@@ -12,10 +12,12 @@ namespace {
 enum { SECOND = 3, MINUTE = 4, HOUR = 5, NUM_FIELDS = 6 };
 constexpr u16 DATE_X[3] = {17, 84, 151};
 constexpr u16 TIME_X[3] = {297, 364, 431};  // hour, minute, second
-constexpr const char *FIELD_NAMES[NUM_FIELDS] = {"Day", "Month", "Year", "Second", "Minute", "Hour"};
-constexpr const char *DATE_FORMATS[] = {"YYYY-MM-DD",  "MM/DD/YYYY",   "DD.MM.YYYY",
-                                        "Mon DD YYYY", "DD. Mon YYYY", "DD.MM.YY"};
-constexpr const char *TIME_FORMATS[] = {"hh:mm:ss", "hh:mm:ss am/pm"};
+constexpr const char *FIELD_NAMES[NUM_FIELDS] = {_tr_noop("Day"),    _tr_noop("Month"),  _tr_noop("Year"),
+                                                 _tr_noop("Second"), _tr_noop("Minute"), _tr_noop("Hour")};
+constexpr const char *DATE_FORMATS[] = {_tr_noop("YYYY-MM-DD"),   _tr_noop("MM/DD/YYYY"),
+                                        _tr_noop("DD.MM.YYYY"),   _tr_noop("Mon DD YYYY"),
+                                        _tr_noop("DD. Mon YYYY"), _tr_noop("DD.MM.YY")};
+constexpr const char *TIME_FORMATS[] = {_tr_noop("hh:mm:ss"), _tr_noop("hh:mm:ss am/pm")};
 constexpr u16 BOX_W = 180, BOX_H = 32;
 
 struct {
@@ -213,9 +215,9 @@ void build_page() {
     memset(&objs, 0, sizeof(objs));
     PAGE_ShowHeader(_tr("Real Time Clock"));
     const LabelDesc *plain = &Display.font[DEFAULT_FONT];
-    GUI_CreateLabelBox(&objs.datefmt_lbl, 36, 40, 0, 0, plain, label_cb, nullptr, "Date format");
+    GUI_CreateLabelBox(&objs.datefmt_lbl, 36, 40, 0, 0, plain, label_cb, nullptr, _tr_noop("Date format"));
     GUI_CreateTextSelect(&objs.datefmt, 36, 56, TEXTSELECT_128, nullptr, datefmt_cb, nullptr);
-    GUI_CreateLabelBox(&objs.timefmt_lbl, 316, 40, 0, 0, plain, label_cb, nullptr, "Time format");
+    GUI_CreateLabelBox(&objs.timefmt_lbl, 316, 40, 0, 0, plain, label_cb, nullptr, _tr_noop("Time format"));
     GUI_CreateTextSelect(&objs.timefmt, 316, 56, TEXTSELECT_128, nullptr, timefmt_cb, nullptr);
 
     RTC_GetDateFormattedOrder((u8)date_format(), &order[0], &order[1], &order[2]);
@@ -227,12 +229,16 @@ void build_page() {
     const LabelDesc *box = &Display.font[NORMALBOX_FONT];
     LabelDesc centred = *plain;
     centred.style = LABEL_CENTER;
-    GUI_CreateLabelBox(&objs.set_lbl, 190, 160, 100, 16, &centred, label_cb, nullptr, "value to set");
+    GUI_CreateLabelBox(&objs.set_lbl, 190, 160, 100, 16, &centred, label_cb, nullptr,
+                       _tr_noop("value to set"));
     GUI_CreateLabelBox(&objs.set_date, 10, 150, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)0);
     GUI_CreateLabelBox(&objs.set_time, 290, 150, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)1);
-    GUI_CreateButton(&objs.date_btn, 52, 184, BUTTON_96, button_text_cb, 0, set_date_cb, "Set date");
-    GUI_CreateButton(&objs.time_btn, 332, 184, BUTTON_96, button_text_cb, 0, set_time_cb, "Set time");
-    GUI_CreateLabelBox(&objs.now_lbl, 190, 235, 100, 16, &centred, label_cb, nullptr, "resulting value");
+    GUI_CreateButton(&objs.date_btn, 52, 184, BUTTON_96, button_text_cb, 0, set_date_cb,
+                     _tr_noop("Set date"));
+    GUI_CreateButton(&objs.time_btn, 332, 184, BUTTON_96, button_text_cb, 0, set_time_cb,
+                     _tr_noop("Set time"));
+    GUI_CreateLabelBox(&objs.now_lbl, 190, 235, 100, 16, &centred, label_cb, nullptr,
+                       _tr_noop("resulting value"));
     GUI_CreateLabelBox(&objs.now_date, 10, 225, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)2);
     GUI_CreateLabelBox(&objs.now_time, 290, 225, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)3);
 }

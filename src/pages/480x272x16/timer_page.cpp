@@ -23,8 +23,9 @@ struct {
 } objs;
 char text[32];
 
-constexpr const char *TYPE_NAMES[TIMER_LAST] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop",
-                                                "permanent"};
+constexpr const char *TYPE_NAMES[TIMER_LAST] = {_tr_noop("stopwatch"), _tr_noop("stop-prop"),
+                                                _tr_noop("countdown"), _tr_noop("cntdn-prop"),
+                                                _tr_noop("permanent")};
 
 u8 is_countdown(u8 type) {
     return type == TIMER_COUNTDOWN || type == TIMER_COUNTDOWN_PROP;
@@ -177,16 +178,18 @@ void timer_widgets(int t, int y) {
     GUI_CreateLabelBox(&w.src_lbl, lx, (u16)(y + 20), lw, LABEL_H, &desc, src_label_cb, nullptr, tid);
     GUI_CreateTextSource(&w.src, wx, (u16)(y + 20), TEXTSELECT_96, source_press_cb, source_cb,
                          source_input_cb, tid);
-    GUI_CreateLabelBox(&w.reset_lbl, lx, (u16)(y + 40), lw, LABEL_H, &desc, label_cb, nullptr, "Reset");
+    GUI_CreateLabelBox(&w.reset_lbl, lx, (u16)(y + 40), lw, LABEL_H, &desc, label_cb, nullptr,
+                       _tr_noop("Reset"));
     GUI_CreateButton(&w.reset, wx, (u16)(y + 40), BUTTON_96x16, reset_text_cb, 0, reset_cb, tid);
     if (!standard_mixer()) {
         GUI_CreateLabelBox(&w.resetsw_lbl, lx, (u16)(y + 40), lw, LABEL_H, &desc, label_cb, nullptr,
-                           "Reset sw");
+                           _tr_noop("Reset sw"));
         GUI_CreateTextSource(&w.resetsw, wx, (u16)(y + 40), TEXTSELECT_96, source_press_cb, source_cb,
                              source_input_cb, rid);
     }
     int start_y = y + (standard_mixer() ? 40 : 60);
-    GUI_CreateLabelBox(&w.start_lbl, lx, (u16)start_y, lw, LABEL_H, &desc, label_cb, nullptr, "Start");
+    GUI_CreateLabelBox(&w.start_lbl, lx, (u16)start_y, lw, LABEL_H, &desc, label_cb, nullptr,
+                       _tr_noop("Start"));
     GUI_CreateTextSelect(&w.start, wx, (u16)start_y, TEXTSELECT_96, nullptr, start_cb, tid);
     // "Set to" sits beside "Start", one row below "Reset" on the standard mixer.
     GUI_CreateButton(&w.setto, wx, (u16)(y + 60), BUTTON_96x16, setto_text_cb, 0, setto_cb, tid);
@@ -224,7 +227,7 @@ void PAGE_TimerEvent() {
 namespace {
 constexpr s32 RESULT_LIMIT = 360000000;  // 100 hours in ms
 enum { HOURS = 0, MINUTES = 1, SECONDS = 2 };
-constexpr const char *PART_NAMES[3] = {"Hour", "Minute", "Second"};
+constexpr const char *PART_NAMES[3] = {_tr_noop("Hour"), _tr_noop("Minute"), _tr_noop("Second")};
 constexpr s32 PART_MAX[3] = {99, 59, 59};
 
 struct {
@@ -281,10 +284,11 @@ void PAGE_SetTimerInit(int page) {
     PAGE_ShowHeader(_tr("Set permanent timer"));
     const LabelDesc *plain = &Display.font[DEFAULT_FONT];
     const LabelDesc *box = &Display.font[NORMALBOX_FONT];
-    GUI_CreateLabelBox(&set_objs.actual_lbl, 110, 40, 0, 0, plain, label_cb, nullptr, "actual value");
+    GUI_CreateLabelBox(&set_objs.actual_lbl, 110, 40, 0, 0, plain, label_cb, nullptr,
+                       _tr_noop("actual value"));
     GUI_CreateLabelBox(&set_objs.actual, 110, 56, 128, 30, box, time_box_cb, nullptr, (const void *)0);
     GUI_CreateLabelBox(&set_objs.entered_lbl, 110, 116, 0, 0, plain, label_cb, nullptr,
-                       "value to add or set");
+                       _tr_noop("value to add or set"));
     GUI_CreateLabelBox(&set_objs.entered, 110, 132, 128, 30, box, time_box_cb, nullptr, (const void *)1);
     for (int p = 0; p < 3; p++) {
         GUI_CreateLabelBox(&set_objs.part_lbl[p], 250, (u16)(133 + 20 * p), 0, 0, plain, label_cb, nullptr,
@@ -294,7 +298,8 @@ void PAGE_SetTimerInit(int page) {
     }
     GUI_CreateButton(&set_objs.add, 110, 172, BUTTON_64x16, add_set_text_cb, 0, add_set_cb, (const void *)1);
     GUI_CreateButton(&set_objs.set, 174, 172, BUTTON_64x16, add_set_text_cb, 0, add_set_cb, nullptr);
-    GUI_CreateLabelBox(&set_objs.result_lbl, 110, 218, 0, 0, plain, label_cb, nullptr, "resulting value");
+    GUI_CreateLabelBox(&set_objs.result_lbl, 110, 218, 0, 0, plain, label_cb, nullptr,
+                       _tr_noop("resulting value"));
     GUI_CreateLabelBox(&set_objs.result, 110, 234, 128, 30, box, time_box_cb, nullptr, (const void *)2);
 }
 

@@ -142,7 +142,7 @@ void show_page(int pos) {
                        switch_name);
     int n = INPUT_NumSwitchPos(s);
     if (n < 2) n = 2;
-    static const char *const pos_names[3] = {"Pos 0", "Pos 1", "Pos 2"};
+    static const char *const pos_names[3] = {_tr_noop("Pos 0"), _tr_noop("Pos 1"), _tr_noop("Pos 2")};
     for (int i = 0; i < n; i++) {
         // The condensed face keeps the label clear of the icon beside it.
         GUI_CreateLabelBox(&objs->togglelabel[i], (u16)(94 + 80 * i), 50, 0, 0, &Display.font[NARROW_FONT],

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/480x272x16/pages.h"
 #include "target.h"
 #include "target/zadu12/backend.h"
 
@@ -146,8 +147,10 @@ void print_panel() {
 }
 
 void print_page() {
+    // Scripts compare the untranslated name: the page name of the table, not
+    // PAGE_GetName's text in the language loaded.
     int id = PAGE_GetID();
-    const char *name = PAGE_GetName(id);
+    const char *name = id >= 0 && id < PAGEID_LAST ? pages[id].pageName : "";
     char buf[128];
     int n = snprintf(buf, sizeof(buf), "page: %d %s\n", id, name ? name : "");
     if (n >= (int)sizeof(buf)) n = (int)sizeof(buf) - 1;

@@ -138,7 +138,7 @@ const char *side_cb(guiObject_t *obj, int dir, void *data) {
     u8 ch = 0;
     edit->pointnum = (s8)GUI_TextSelectHelper(edit->pointnum, -1, 1, (s8)dir, 1, 1, &ch);
     if (ch) changed();
-    static const char *const names[] = {"Symmetric", "Pos", "Neg"};
+    static const char *const names[] = {_tr_noop("Symmetric"), _tr_noop("Pos"), _tr_noop("Neg")};
     return _tr(names[edit->pointnum + 1]);
 }
 
@@ -193,17 +193,17 @@ void PAGE_EditCurvesInit(int page) {
     PAGE_CreateOkButton(424, 4, okcancel_cb);
     u16 y = 40;
     if (is_point_curve(c)) {
-        label(&objs.smoothlbl, 40, "Smooth");
+        label(&objs.smoothlbl, 40, _tr_noop("Smooth"));
         GUI_CreateTextSelect(&objs.smooth, 8, 56, TEXTSELECT_96, nullptr, smooth_cb, nullptr);
-        label(&objs.pointlbl, 80, "Point");
+        label(&objs.pointlbl, 80, _tr_noop("Point"));
         GUI_CreateTextSelect(&objs.point, 8, 96, TEXTSELECT_96, nullptr, point_cb, nullptr);
         y = 120;
     } else if (is_two_sided(c)) {
-        label(&objs.pointlbl, 40, "Pos/Neg");
+        label(&objs.pointlbl, 40, _tr_noop("Pos/Neg"));
         GUI_CreateTextSelect(&objs.point, 8, 56, TEXTSELECT_128, nullptr, side_cb, nullptr);
         y = 80;
     }
-    label(&objs.valuelbl, y, "Value");
+    label(&objs.valuelbl, y, _tr_noop("Value"));
     GUI_CreateTextSelect(&objs.value, 8, (u16)(y + 16), TEXTSELECT_96, nullptr, value_cb, nullptr);
     GUI_CreateXYGraph(&objs.graph, 240, 36, 232, 232, CHAN_MIN_VALUE, CHAN_MIN_VALUE, CHAN_MAX_VALUE,
                       CHAN_MAX_VALUE, 2500, 2500, graph_cb, graph_point_cb, graph_touch_cb, nullptr);

@@ -200,16 +200,16 @@ struct RowDesc {
     textsel_select_cb press;
 };
 const RowDesc rows[NUM_ROWS] = {
-    {"Reverse", reverse_cb, reverse_press_cb},
-    {"Fail-safe", failsafe_cb, failsafe_press_cb},
-    {"Safety", safety_cb, safety_press_cb},
-    {"Safe Val", safeval_cb, nullptr},
-    {"Min Limit", min_cb, nullptr},
-    {"Max Limit", max_cb, nullptr},
+    {_tr_noop("Reverse"), reverse_cb, reverse_press_cb},
+    {_tr_noop("Fail-safe"), failsafe_cb, failsafe_press_cb},
+    {_tr_noop("Safety"), safety_cb, safety_press_cb},
+    {_tr_noop("Safe Val"), safeval_cb, nullptr},
+    {_tr_noop("Min Limit"), min_cb, nullptr},
+    {_tr_noop("Max Limit"), max_cb, nullptr},
     {"-", scaleneg_cb, nullptr},
     {"+", scalepos_cb, nullptr},
-    {"Subtrim", subtrim_cb, nullptr},
-    {"Speed", speed_cb, nullptr},
+    {_tr_noop("Subtrim"), subtrim_cb, nullptr},
+    {_tr_noop("Speed"), speed_cb, nullptr},
 };
 }  // namespace
 

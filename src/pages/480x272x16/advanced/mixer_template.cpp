@@ -258,7 +258,8 @@ void curve_press_cb(guiObject_t *obj, void *data) {
 const char *mux_cb(guiObject_t *obj, int dir, void *data) {
     (void)obj;
     (void)data;
-    static const char *const names[] = {"replace", "mult", "add", "max", "min", "delay"};
+    static const char *const names[] = {_tr_noop("replace"), _tr_noop("mult"), _tr_noop("add"),
+                                        _tr_noop("max"),     _tr_noop("min"),  _tr_noop("delay")};
     struct Mixer *m = mp->cur_mixer;
     u8 ch = 0;
     const s32 v =
@@ -383,26 +384,26 @@ void graph(int i, u16 x, u16 y, u16 w, u16 h, struct Mixer *m) {
 
 void show_simple() {
     struct Mixer *m = &mp->mixer[0];
-    label(0, 84, 60, "Src");
+    label(0, 84, 60, _tr_noop("Src"));
     source_select(&objs.src, 136, 60, TEXTSELECT_96, &m->src);
-    label(1, 84, 100, "Curve");
+    label(1, 84, 100, _tr_noop("Curve"));
     GUI_CreateTextSelect(&objs.curve[0], 136, 100, TEXTSELECT_96, curve_press_cb, curve_cb, m);
     graph(0, 296, 55, 120, 150, m);
-    label(2, 84, 140, "Scale");
+    label(2, 84, 140, _tr_noop("Scale"));
     GUI_CreateTextSelect(&objs.scale[0], 136, 140, TEXTSELECT_96, nullptr, sbyte_cb, &m->scalar);
-    label(3, 84, 180, "Offset");
+    label(3, 84, 180, _tr_noop("Offset"));
     GUI_CreateTextSelect(&objs.offset, 136, 180, TEXTSELECT_96, nullptr, sbyte_cb, &m->offset);
 }
 
 void show_expo_dr() {
     struct Mixer *m = mp->mixer;
-    label(0, 84, 32, "Src");
-    label(1, 192, 32, "Switch1");
-    label(2, 296, 32, "Switch2");
+    label(0, 84, 32, _tr_noop("Src"));
+    label(1, 192, 32, _tr_noop("Switch1"));
+    label(2, 296, 32, _tr_noop("Switch2"));
     source_select(&objs.src, 84, 48, TEXTSELECT_96, &m[0].src);
     source_select(&objs.sw[1], 192, 48, TEXTSELECT_96, &m[1].sw);
     source_select(&objs.sw[2], 296, 48, TEXTSELECT_96, &m[2].sw);
-    label(3, 84, 72, "High-Rate");
+    label(3, 84, 72, _tr_noop("High-Rate"));
     GUI_CreateButton(&objs.link[0], 192, 72, BUTTON_96x16, link_str_cb, 0, link_press_cb, nullptr);
     GUI_CreateButton(&objs.link[1], 296, 72, BUTTON_96x16, link_str_cb, 0, link_press_cb, (const void *)1);
     static const u16 xs[3] = {84, 192, 296};
@@ -423,21 +424,21 @@ void show_expo_dr() {
 
 void show_complex() {
     struct Mixer *m = mp->cur_mixer;
-    label(0, 84, 40, "Mixers");
+    label(0, 84, 40, _tr_noop("Mixers"));
     GUI_CreateTextSelect(&objs.count, 136, 40, TEXTSELECT_96, nullptr, count_cb, nullptr);
-    label(1, 244, 40, "Page");
+    label(1, 244, 40, _tr_noop("Page"));
     GUI_CreateTextSelect(&objs.page, 296, 40, TEXTSELECT_96, page_press_cb, page_cb, nullptr);
-    label(2, 84, 64, "Switch");
+    label(2, 84, 64, _tr_noop("Switch"));
     source_select(&objs.sw[0], 136, 64, TEXTSELECT_96, &m->sw);
-    label(3, 244, 64, "Mux");
+    label(3, 244, 64, _tr_noop("Mux"));
     GUI_CreateTextSelect(&objs.mux, 296, 64, TEXTSELECT_96, nullptr, mux_cb, nullptr);
-    label(4, 84, 98, "Src");
+    label(4, 84, 98, _tr_noop("Src"));
     source_select(&objs.src, 136, 98, TEXTSELECT_96, &m->src);
-    label(5, 84, 122, "Curve");
+    label(5, 84, 122, _tr_noop("Curve"));
     GUI_CreateTextSelect(&objs.curve[0], 136, 122, TEXTSELECT_96, curve_press_cb, curve_cb, m);
-    label(6, 84, 156, "Scale");
+    label(6, 84, 156, _tr_noop("Scale"));
     GUI_CreateTextSelect(&objs.scale[0], 136, 156, TEXTSELECT_96, nullptr, sbyte_cb, &m->scalar);
-    label(7, 84, 180, "Offset");
+    label(7, 84, 180, _tr_noop("Offset"));
     GUI_CreateTextSelect(&objs.offset, 136, 180, TEXTSELECT_96, nullptr, sbyte_cb, &m->offset);
     GUI_CreateBarGraph(&objs.bar, 244, 86, 10, 150, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL, bar_cb,
                        nullptr);

@@ -43,7 +43,7 @@ void show();
 const char *type_cb(guiObject_t *obj, int dir, void *data) {
     (void)obj;
     (void)data;
-    static const char *const names[] = {"AIL", "ELE", "RUD"};
+    static const char *const names[] = {_tr_noop("AIL"), _tr_noop("ELE"), _tr_noop("RUD")};
     u8 changed = 0;
     const s32 v = GUI_TextSelectHelper(drexp_type, DREXP_AIL, DREXP_RUD, (s8)dir, 1, 1, &changed);
     if (changed) {

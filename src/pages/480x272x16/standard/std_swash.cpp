@@ -18,7 +18,8 @@ struct MixRow {
     u8 index;
     u8 invert_bit;
 };
-constexpr MixRow rows[3] = {{"ELE Mix", 1, 1}, {"AIL Mix", 0, 2}, {"PIT Mix", 2, 4}};
+constexpr MixRow rows[3] = {
+    {_tr_noop("ELE Mix"), 1, 1}, {_tr_noop("AIL Mix"), 0, 2}, {_tr_noop("PIT Mix"), 2, 4}};
 
 void enable_mix() {
     for (auto &m : objs.mix) {

@@ -45,8 +45,9 @@ void PAGE_SwitchAssignInit(int page) {
     PAGE_ShowHeader(PAGE_GetName(PAGEID_SWITCHASSIGN));
     STDMIXER_InitSwitches();
     for (auto &s : mapped_std_channels.switches) s = (u8)INPUT_GetFirstSwitch(MIXER_SRC(s));
-    static const char *const labels[SWITCHFUNC_LAST] = {"Fly mode",     "Thr hold",     "Gyro sense",
-                                                        "D/R&Exp -AIL", "D/R&Exp -ELE", "D/R&Exp -RUD"};
+    static const char *const labels[SWITCHFUNC_LAST] = {_tr_noop("Fly mode"),     _tr_noop("Thr hold"),
+                                                        _tr_noop("Gyro sense"),   _tr_noop("D/R&Exp -AIL"),
+                                                        _tr_noop("D/R&Exp -ELE"), _tr_noop("D/R&Exp -RUD")};
     for (int i = 0; i < SWITCHFUNC_LAST; i++) {
         const u16 y = (u16)(56 + 30 * i);
         GUI_CreateLabelBox(&objs.lbl[i], 90, y, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,

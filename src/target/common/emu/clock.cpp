@@ -240,6 +240,10 @@ void EMU_ClockSetVirtual(int on) {
     virtual_clock = on;
 }
 
+int EMU_ClockIsVirtual() {
+    return virtual_clock;
+}
+
 void EMU_ClockSetMs(u32 ms) {
     virtual_ms = ms;
 }

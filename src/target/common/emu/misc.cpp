@@ -185,5 +185,7 @@ void TxName(u8 *var, int len) {
 }
 
 void _usleep(u32 usec) {
-    usleep(usec);
+    // On the virtual clock time stands still while firmware code runs, so a
+    // host sleep would only make a headless run slower.
+    if (!EMU_ClockIsVirtual()) usleep(usec);
 }

@@ -97,6 +97,9 @@ void advance_ms() {
 
 void run_script() {
     if (SCRIPT_Active() && !SCRIPT_RunDue()) {
+        // A script that ends on the power key leaves the shutdown to the
+        // firmware (its next pass saves and ends the run).
+        if (gui.powerdown) return;
         // The script ended without power or close: stop without saving.
         CLOCK_BlockTick();
         exit(0);
