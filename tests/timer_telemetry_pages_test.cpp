@@ -221,7 +221,7 @@ TEST_F(TelemetryPages, AlarmRowsEditTheModel) {
     Open(PAGEID_TELEMCFG);
     for (int i = 0; i < TELEM_NUM_ALARMS; i++) {
         SCOPED_TRACE(i);
-        char name[8];
+        char name[16];
         snprintf(name, sizeof(name), "Alarm%d", i + 1);
         ASSERT_NE(FindLabel(name), nullptr);
         EXPECT_EQ(FindLabel(name)->header.box.y, Row(i));
