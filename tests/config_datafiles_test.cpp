@@ -12,6 +12,7 @@
 #include "config/tx.h"
 #include "config_fixture.h"
 #include "pages/480x272x16/pages.h"
+#include "support/emu_run.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -192,28 +193,18 @@ TEST_F(DataFiles, FilesAreWrittenInEnglishWhateverTheLanguage) {
 }
 
 // Runs of the emulator on a copy of the shipped directory.
-class ShippedData : public ::testing::Test {
+class ShippedData : public emurun::EmuTest {
    protected:
-    fs::path dir, data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
+    const fs::path data = emurun::shipped_data;
     void SetUp() override {
-        if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
-        dir = fs::temp_directory_path() / ("tarvix-shipped-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy(data, dir / "data", fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
+        emurun::EmuTest::SetUp();
+        if (!IsSkipped()) emurun::copy_shipped_data(dir / "data");
     }
     // The console lines of a run of the script.
     std::vector<std::string> Run(const std::string &script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() +
-                                "' && '" TARVIX_EMU
-                                "' --headless --data data --script script.txt >out.txt 2>&1";
-        EXPECT_EQ(system(cmd.c_str()), 0);
-        std::ifstream in(dir / "out.txt");
+        const emurun::EmuResult r = emurun::run_script(dir, script, "data", "", true);
+        EXPECT_EQ(r.status, 0);
+        std::istringstream in(r.out);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;

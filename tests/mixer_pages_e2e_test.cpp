@@ -2,49 +2,30 @@
 // screen moves the channels, the power key saves it into the model file, and
 // a restart on the same data directory runs the same mix.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/emu_run.h"
 
 namespace {
 namespace fs = std::filesystem;
+using emurun::slurp;
 
-class MixerPagesEmu : public ::testing::Test {
+class MixerPagesEmu : public emurun::EmuTest {
    protected:
     void SetUp() override {
-        if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
-        dir = fs::temp_directory_path() / ("tarvix-mixpages-e2e-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir / "data",
-                 fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    static std::string slurp(const fs::path &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        emurun::EmuTest::SetUp();
+        if (!IsSkipped()) emurun::copy_shipped_data(dir / "data");
     }
     // Console output of one run of the script text on the data directory.
     std::string run(const std::string &script) {
-        std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = "cd '" + dir.string() +
-                                "' && '" TARVIX_EMU
-                                "' --headless --mute --data data --script script.txt >out.txt 2>&1";
-        EXPECT_EQ(system(cmd.c_str()), 0) << slurp(dir / "out.txt");
-        return slurp(dir / "out.txt");
+        const emurun::EmuResult r = emurun::run_script(dir, script, "data", "--mute", true);
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
     }
     static std::string script(const char *name) {
         return slurp(fs::path(TARVIX_SOURCE_DIR) / "tests" / "scripts" / name);
     }
-    fs::path dir;
 };
 
 constexpr const char *MIXED = "channels: 0 3328 -10000 -2488 -10000 -10500 0 0 0 0 0 0\n";

@@ -2,24 +2,15 @@
 // a template, renames it on the on-screen keyboard, changes its protocol,
 // saves it, loads another model and comes back. The files must show it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/emu_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using emurun::slurp;
 
 // The block that starts with header `name` and ends at the next empty line
 // (a channel's header is followed by its mixers' sections).
@@ -31,18 +22,15 @@ std::string section(const std::string &ini, const std::string &name) {
 }
 
 TEST(ModelSetupEndToEnd, TemplateRenameProtocolSaveAndReload) {
-    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
     const fs::path src = fs::path(TARVIX_SOURCE_DIR);
-    const fs::path dir = fs::temp_directory_path() / ("tarvix-model-e2e-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(src / "filesystem" / "zadu12", dir / "data", fs::copy_options::recursive);
-    const std::string cmd =
-        "cd '" + dir.string() + "' && '" TARVIX_EMU "' --headless --mute --data data --script '" +
-        (src / "tests" / "scripts" / "model_e2e.script").string() + "' >out.txt 2>err.txt";
-    const int st = system(cmd.c_str());
-    const std::string out = slurp(dir / "out.txt");
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << slurp(dir / "err.txt") << out;
+    const fs::path dir = emurun::fresh_dir("tarvix-model-e2e");
+    emurun::copy_shipped_data(dir / "data");
+    const emurun::EmuResult r =
+        emurun::run(dir, "--mute --data data --script '" +
+                             (src / "tests" / "scripts" / "model_e2e.script").string() + "'");
+    const std::string &out = r.out;
+    ASSERT_EQ(r.status, 0) << r.err << out;
 
     const fs::path models = dir / "data" / "models";
     const std::string model3 = slurp(models / "model3.ini");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music.h"
+#include "support/emu_run.h"
 #include "target.h"
 
 namespace fs = std::filesystem;
@@ -248,18 +249,12 @@ namespace {
 // The start-up tune as the headless emulator records it: the periods of the
 // tone table in the WAV capture follow the notes of the shipped sound.ini.
 TEST(MusicWav, StartupTuneIsCapturedWithTheNotesOfTheFile) {
-    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
-    const fs::path dir = fs::temp_directory_path() / ("tarvix_wav_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const fs::path dir = emurun::fresh_dir("tarvix-wav");
     fs::create_directories(dir / "data/media");
-    const fs::path ini = fs::path(TARVIX_SOURCE_DIR) / "filesystem/zadu12/media/sound.ini";
+    const fs::path ini = emurun::shipped_data / "media/sound.ini";
     fs::copy_file(ini, dir / "data/media/sound.ini");
-    std::ofstream(dir / "script.txt") << "wait 2000\n";
-    const std::string cmd =
-        "cd '" + dir.string() +
-        "' && '" TARVIX_EMU
-        "' --headless --data data --script script.txt --audio-wav sound.wav >out.txt 2>&1";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(emurun::run_script(dir, "wait 2000\n", "data", "--audio-wav sound.wav", true).status, 0);
 
     // The notes of [startup], read here with a reader of its own.
     struct Note {

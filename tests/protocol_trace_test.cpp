@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/emu_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,17 +48,12 @@ bool parse(const std::string &text, Line &l) {
 }  // namespace
 
 TEST(ProtocolTrace, DevoModelFor30Seconds) {
-    std::string emu = TARVIX_EMU;
-    if (emu.empty()) GTEST_SKIP() << "emulator not built";
-    fs::path dir = fs::temp_directory_path() / ("tarvix_devo_trace_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const fs::path dir = emurun::fresh_dir("tarvix-devo-trace");
     fs::create_directories(dir / "data" / "models");
     std::ofstream(dir / "data" / "models" / "model1.ini") << "name=Trace\n[radio]\nprotocol=DEVO\n"
                                                              "num_channels=8\nfixed_id=123456\n";
-    std::ofstream(dir / "script") << "wait 30000\n";
-    std::string cmd = "cd '" + dir.string() + "' && '" + emu +
-                      "' --headless --mute --data data --script script --trace-radio trace > out.txt 2>&1";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_EQ(emurun::run_script(dir, "wait 30000\n", "data", "--mute --trace-radio trace", true).status, 0);
 
     std::ifstream in(dir / "trace");
     std::vector<Line> lines;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emu_run.h"
 #include "support/golden.h"
 #include "support/png_io.h"
 
@@ -33,10 +34,7 @@ std::vector<std::string> script_names() {
     return names;
 }
 
-std::string slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using emurun::slurp;
 
 // The screenshots a script asks for, in the order it takes them.
 std::vector<std::string> screenshots_of(const std::string &script) {
@@ -73,23 +71,16 @@ std::vector<std::string> screenshots_of(const std::string &script) {
 class Screens : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Screens, ScriptMatchesItsGoldensAndExpectations) {
-    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
     const std::string name = GetParam();
-    const fs::path dir =
-        fs::temp_directory_path() / ("tarvix-screens-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir / "data",
-             fs::copy_options::recursive);
+    const fs::path dir = emurun::fresh_dir("tarvix-screens");
+    emurun::copy_shipped_data(dir / "data");
 
     const std::string script = slurp(scripts_dir / (name + ".script"));
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && '" TARVIX_EMU "' --headless --mute --data data --script '" +
-                            (scripts_dir / (name + ".script")).string() + "' >out.txt 2>err.txt";
-    const int st = system(cmd.c_str());
-    const std::string out = slurp(dir / "out.txt");
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st << "\n"
-                                                       << slurp(dir / "err.txt") << out;
+    const emurun::EmuResult r =
+        emurun::run(dir, "--mute --data data --script '" + (scripts_dir / (name + ".script")).string() + "'");
+    const std::string &out = r.out;
+    ASSERT_EQ(r.status, 0) << "status " << r.status << "\n" << r.err << out;
 
     for (const std::string &shot : screenshots_of(script))
         EXPECT_TRUE(same_picture(dir / shot, scripts_dir / "golden" / fs::path(shot).filename()));

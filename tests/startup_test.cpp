@@ -14,6 +14,7 @@
 #include "target.h"
 #include "target/zadu12/backend.h"
 #include "screen/480x272x16/lcd.h"
+#include "support/emu_run.h"
 #include "support/png_io.h"
 #include "battery.h"
 #include "config/tx.h"
@@ -239,36 +240,16 @@ TEST(Diagnostics, ButtonsPrintDownAndUpUntilThePowerKey) {
 
 // ---------------------------------------------------------------- whole runs
 namespace {
-struct EmuResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using emurun::EmuResult;
+using emurun::slurp;
 
-std::string slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct Emu : ::testing::Test {
-    fs::path dir;
+struct Emu : emurun::EmuTest {
     void SetUp() override {
-        if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
-        dir = fs::temp_directory_path() / ("tarvix-run-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
+        emurun::EmuTest::SetUp();
+        if (!IsSkipped()) fs::create_directories(dir / "data");
     }
     EmuResult run(const std::string &script, const std::string &extra = "", const std::string &data = "") {
-        std::ofstream(dir / "script.txt") << script;
-        std::string d = data.empty() ? (dir / "data").string() : data;
-        std::string cmd = "cd '" + dir.string() + "' && '" TARVIX_EMU "' --headless --data '" + d +
-                          "' --script script.txt " + extra + " >out.txt 2>err.txt";
-        int st = system(cmd.c_str());
-        return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(dir / "out.txt"), slurp(dir / "err.txt")};
+        return emurun::run_script(dir, script, data.empty() ? (dir / "data").string() : data, extra);
     }
 };
 }  // namespace
