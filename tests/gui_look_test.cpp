@@ -262,6 +262,51 @@ TEST_F(GuiLook, TextSelectorsNormalPressedSelectedAndDisabled) {
               bg_pixel(s[5].header.box.x + 3, s[5].header.box.y + 8));
 }
 
+// Values longer than their plate: they must stay between the arrows (drawn in a
+// narrower face) instead of running over them. Each selector is drawn with its
+// text and with an empty text; outside the plate the two screens must agree.
+TEST_F(GuiLook, SelectorTextsWiderThanThePlateStayOffTheArrows) {
+    struct Case {
+        TextSelectType type;
+        const char *text;
+    } const cases[] = {
+        {TEXTSELECT_96, "countdown"},  {TEXTSELECT_96, "permanent"},     {TEXTSELECT_96, "Helicopter"},
+        {TEXTSELECT_96, "3Servo 120"}, {TEXTSELECT_128, "DD. Mon YYYY"}, {TEXTSELECT_128, "hh:mm:ss am/pm"},
+        {TEXTSELECT_VERT_64, "2026"},  {TEXTSELECT_VERT_64, "12 am"},
+    };
+    static const char *shown;
+    auto draw = [](TextSelectType type, const char *txt, guiTextSelect_t *s) {
+        shown = txt;
+        GUI_RemoveAllObjects();
+        GUI_CreateTextSelect(
+            s, 100, 100, type, nullptr, [](guiObject_t *, int, void *) { return shown; }, nullptr);
+        GUI_DrawScreen();
+        return std::vector<u8>(gui.image, gui.image + sizeof(gui.image));
+    };
+    for (const Case &c : cases) {
+        guiTextSelect_t s;
+        std::vector<u8> with_text = draw(c.type, c.text, &s);
+        std::vector<u8> without = draw(c.type, "", &s);
+        const guiBox &b = s.header.box;
+        bool vertical = c.type == TEXTSELECT_VERT_64;
+        int px = vertical ? b.x : b.x + 16, py = vertical ? b.y + 16 : b.y;
+        int pw = s.button.width, ph = s.button.height;
+        int inside_changed = 0;
+        for (int y = b.y - 4; y < b.y + b.height + 4; y++)
+            for (int x = b.x - 4; x < b.x + b.width + 4; x++) {
+                bool same =
+                    memcmp(&with_text[(y * LCD_WIDTH + x) * 3], &without[(y * LCD_WIDTH + x) * 3], 3) == 0;
+                // The plate's one-pixel rim counts as outside: text on it touches the edge.
+                bool in_plate = x > px && x < px + pw - 1 && y > py && y < py + ph - 1;
+                if (in_plate)
+                    inside_changed += !same;
+                else
+                    ASSERT_TRUE(same) << c.text << " drawn outside its plate at " << x << "," << y;
+            }
+        EXPECT_GT(inside_changed, 20) << c.text << " not drawn";
+    }
+}
+
 const char *dialog_message = "Delete model 'Heli 450'?\nThis cannot be undone.";
 const char *dialog_text(guiObject_t *, void *) {
     return dialog_message;
