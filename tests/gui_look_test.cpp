@@ -307,6 +307,38 @@ TEST_F(GuiLook, SelectorTextsWiderThanThePlateStayOffTheArrows) {
     }
 }
 
+// A button caption or a dialog line too long for its box in the usual face is
+// drawn in a narrower one and stays inside; a caption that fits keeps the face.
+TEST_F(GuiLook, CaptionsAndDialogLinesTooLongForTheirBoxStayInside) {
+    auto body_font = [](const char *txt, u16 room) {
+        u16 w = 0, h = 0;
+        GUI_SetFittingFont(txt, Display.font[DIALOGBODY_FONT].font, room, &w, &h);
+        return std::pair<u8, u16>{LCD_SetFont(0), w};
+    };
+    const u8 normal = Display.font[DIALOGBODY_FONT].font, narrow = Display.font[NARROW_FONT].font;
+    EXPECT_EQ(body_font("Ok", 96).first, normal);
+    auto [f, w] = body_font("Pressing OK will NOT cancel binding procedure", 280);
+    EXPECT_EQ(f, narrow);
+    EXPECT_LE(w, 280);
+
+    guiButton_t b;
+    guiDialog_t d;
+    GUI_CreateButton(&b, 20, 40, BUTTON_64x16, text_of, 0, nullptr, "Flaperons");
+    GUI_CreateDialog(&d, 90, 58, 300, 188, "Trainer", nullptr, nullptr, dtOk,
+                     (void *)"Binding is in progress...\nPressing OK will NOT cancel binding procedure");
+    show();
+    // Left and right of the button and of the dialog's frame: only the background.
+    for (int y = 40; y < 56; y++)
+        for (int x : {18, 19, 84, 85}) EXPECT_EQ(pixel(x, y), bg_pixel(x, y)) << x << "," << y;
+    for (int y = 80; y < 200; y++)
+        for (int x = 391; x < 400; x++) ASSERT_EQ(pixel(x, y), bg_pixel(x, y)) << x << "," << y;
+    // The dialog text itself is there, up to near the right edge of the body.
+    int ink = 0;
+    for (int y = 100; y < 200; y++)
+        for (int x = 300; x < 388; x++) ink += pixel(x, y) == rgb(0xE8EEF4);
+    EXPECT_GT(ink, 10);
+}
+
 const char *dialog_message = "Delete model 'Heli 450'?\nThis cannot be undone.";
 const char *dialog_text(guiObject_t *, void *) {
     return dialog_message;

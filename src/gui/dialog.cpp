@@ -115,8 +115,12 @@ void GUI_DrawDialog(guiObject_t *obj) {
     if (!txt) txt = "";
     const LabelDesc &style = Display.font[DIALOGBODY_FONT];
     u8 old_font = LCD_SetFont(style.font);
+    // A message line longer than the body (a long translation, say) is drawn in
+    // a narrower face rather than across the dialog's frame.
     u16 w = 0, h = 0;
-    LCD_GetStringDimensions((const u8 *)txt, &w, &h);
+    u16 room =
+        (u16)(box.width > 2 * (dialog->txtbox.x - box.x) ? box.width - 2 * (dialog->txtbox.x - box.x) : 0);
+    GUI_SetFittingFont(txt, style.font, room, &w, &h);
     dialog->txtbox.width = w;
     dialog->txtbox.height = h;
     int ty = box.y + ((int)box.height - h - TITLE_HEIGHT - BUTTON_H) / 2 + TITLE_HEIGHT;

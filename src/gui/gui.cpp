@@ -418,6 +418,18 @@ void GUI_RefreshScreen() {
     LCD_ForceUpdate();
 }
 
+void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *height) {
+    static constexpr u8 narrower[] = {NARROW_FONT, TINY_FONT, MICRO_FONT};
+    LCD_SetFont(font);
+    LCD_GetStringDimensions((const u8 *)txt, width, height);
+    for (unsigned i = 0; *width > room && i < ARRAY_COUNT(narrower); i++) {
+        u8 f = Display.font[narrower[i]].font;
+        if (!f || f == font) continue;
+        LCD_SetFont(f);
+        LCD_GetStringDimensions((const u8 *)txt, width, height);
+    }
+}
+
 void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx) {
     LCD_DrawWindowedImageFromFile(x, y, map->file, (s16)map->width, (s16)map->height, map->x_off,
                                   (u16)(map->y_off + idx * map->height));

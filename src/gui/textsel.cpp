@@ -166,21 +166,11 @@ void GUI_DrawTextSelect(guiObject_t *obj) {
     if (!txt) return;
     const LabelDesc &style = Display.font[TEXTSEL_FONT];
     u8 old_font = LCD_SetFont(style.font);
+    // A value wider than its plate would run over the arrows. The measured width
+    // holds a blank column before the first glyph and the gap after the last, so
+    // the ink fits inside the plate's rim when it is no wider than the plate.
     u16 w = 0, h = 0;
-    LCD_GetStringDimensions((const u8 *)txt, &w, &h);
-    // A value wider than its plate would run over the arrows: step down through
-    // the narrower faces of the style until it fits (the last one is kept). The
-    // measured width holds a blank column before the first glyph and the gap
-    // after the last, so the ink fits inside the plate's rim when it is no wider
-    // than the plate.
-    static constexpr u8 narrower[] = {NARROW_FONT, TINY_FONT, MICRO_FONT};
-    u16 room = select->button.width;
-    for (unsigned i = 0; w > room && i < ARRAY_COUNT(narrower); i++) {
-        u8 font = Display.font[narrower[i]].font;
-        if (!font || font == style.font) continue;
-        LCD_SetFont(font);
-        LCD_GetStringDimensions((const u8 *)txt, &w, &h);
-    }
+    GUI_SetFittingFont(txt, style.font, select->button.width, &w, &h);
     int x = box.x + ((int)box.width - w) / 2;
     // Centred on the plate: the descenders of g, p, y end inside its rim.
     int y = box.y + ((int)box.height - h) / 2;

@@ -28,6 +28,11 @@ struct mixer_list_objs {
     guiKeyboard_t keyboard;
 } objs;
 
+// Row columns, spread over the width left of the scroll bar so that the rate
+// switch names get room of their own.
+constexpr u16 COL_NAME = 16, NAME_W = 96, COL_SRC = 116, SRC_W = 72, COL_TMPL = 192;
+constexpr u16 COL_SW1 = 296, COL_SW2 = 376, SW_W = 80;
+
 u16 current_selected;
 char virt_text[sizeof(Model.virtname[0])];
 s32 kb_result;
@@ -106,7 +111,7 @@ void rename_press_cb(guiObject_t *obj, const void *data) {
 // belongs to the same source and destination as the first and has a switch.
 void show_rate_switch(guiLabel_t *label, u16 x, u16 y, const struct Mixer *m, int count, int n) {
     if (n >= count || !m[n].sw || m[n].src != m[0].src || m[n].dest != m[0].dest) return;
-    GUI_CreateLabelBox(label, x, y, 52, 18, &Display.font[TINY_FONT], source_cb, nullptr,
+    GUI_CreateLabelBox(label, x, y, SW_W, 18, &Display.font[DEFAULT_FONT], source_cb, nullptr,
                        (const void *)(intptr_t)m[n].sw);
 }
 
@@ -116,23 +121,24 @@ int row_cb(int absrow, int relrow, int y, void *data) {
     const unsigned ch = row_channel(absrow);
     const void *chd = (const void *)(intptr_t)ch;
     if (ch < NUM_OUT_CHANNELS)
-        GUI_CreateButton(&objs.name[relrow], 84, (u16)y, BUTTON_64x16, MIXPAGE_ChanNameProtoCB, 0,
+        GUI_CreateButton(&objs.name[relrow], COL_NAME, (u16)y, BUTTON_96x16, MIXPAGE_ChanNameProtoCB, 0,
                          limits_press_cb, chd);
     else if (is_swash_input(ch))
-        GUI_CreateLabelBox(&objs.namelbl[relrow], 84, (u16)y, 64, 18, &Display.font[DEFAULT_FONT],
+        GUI_CreateLabelBox(&objs.namelbl[relrow], COL_NAME, (u16)y, NAME_W, 18, &Display.font[DEFAULT_FONT],
                            MIXPAGE_ChanNameProtoCB, nullptr, chd);
     else
-        GUI_CreateButton(&objs.name[relrow], 84, (u16)y, BUTTON_64x16, MIXPAGE_ChanNameProtoCB, 0,
+        GUI_CreateButton(&objs.name[relrow], COL_NAME, (u16)y, BUTTON_96x16, MIXPAGE_ChanNameProtoCB, 0,
                          rename_press_cb, chd);
     struct Mixer m[3];
     const int count = MIXER_GetMixers((int)ch, m, 3);
     if (count > 0 && CURVE_TYPE(&m[0].curve) != CURVE_FIXED)
-        GUI_CreateLabelBox(&objs.src[relrow], 148, (u16)y, 60, 18, &Display.font[DEFAULT_FONT], source_cb,
-                           nullptr, (const void *)(intptr_t)m[0].src);
-    GUI_CreateButton(&objs.tmpl[relrow], 212, (u16)y, BUTTON_64x16, template_cb, 0, template_press_cb, chd);
+        GUI_CreateLabelBox(&objs.src[relrow], COL_SRC, (u16)y, SRC_W, 18, &Display.font[DEFAULT_FONT],
+                           source_cb, nullptr, (const void *)(intptr_t)m[0].src);
+    GUI_CreateButton(&objs.tmpl[relrow], COL_TMPL, (u16)y, BUTTON_96x16, template_cb, 0, template_press_cb,
+                     chd);
     if (MIXER_GetTemplate((int)ch) == MIXERTEMPLATE_EXPO_DR) {
-        show_rate_switch(&objs.sw1[relrow], 280, (u16)y, m, count, 1);
-        show_rate_switch(&objs.sw2[relrow], 332, (u16)y, m, count, 2);
+        show_rate_switch(&objs.sw1[relrow], COL_SW1, (u16)y, m, count, 1);
+        show_rate_switch(&objs.sw2[relrow], COL_SW2, (u16)y, m, count, 2);
     }
     return 1;
 }
