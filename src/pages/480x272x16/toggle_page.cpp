@@ -144,11 +144,12 @@ void show_page(int pos) {
     if (n < 2) n = 2;
     static const char *const pos_names[3] = {_tr_noop("Pos 0"), _tr_noop("Pos 1"), _tr_noop("Pos 2")};
     for (int i = 0; i < n; i++) {
-        // The condensed face keeps the label clear of the icon beside it.
-        GUI_CreateLabelBox(&objs->togglelabel[i], (u16)(94 + 80 * i), 50, 0, 0, &Display.font[NARROW_FONT],
+        // Label and icon share the 77-pixel frame with even margins: the
+        // condensed face keeps the label clear of the icon beside it.
+        GUI_CreateLabelBox(&objs->togglelabel[i], (u16)(84 + 80 * i), 50, 0, 0, &Display.font[NARROW_FONT],
                            nullptr, nullptr, _tr(pos_names[i]));
         struct ImageMap img = TGLICO_GetImage(e->extra[i]);
-        GUI_CreateImageOffset(&objs->toggleicon[i], (u16)(124 + 80 * i), 40, ICON_W, ICON_H, img.x_off,
+        GUI_CreateImageOffset(&objs->toggleicon[i], (u16)(120 + 80 * i), 40, ICON_W, ICON_H, img.x_off,
                               img.y_off, img.file, position_icon_cb, (const void *)(intptr_t)i);
     }
     int rows = (TGLICO_Count() + GRID_COLS - 1) / GRID_COLS;

@@ -413,8 +413,9 @@ void show_expo_dr() {
             GUI_CreateLabelBox(&objs.linked[i - 1], xs[i], 96, 96, 16, &Display.font[NARROW_FONT], nullptr,
                                nullptr, _tr("Linked"));
     }
-    // The high-rate scale starts at 116: only a small font fits before it.
-    GUI_CreateLabelBox(&objs.lbl[4], 84, 122, 0, 0, &Display.font[SMALL_FONT], nullptr, nullptr,
+    // The high-rate scale starts at 116: only a small font fits before it, set a
+    // little left of the column so that it does not touch the arrow.
+    GUI_CreateLabelBox(&objs.lbl[4], 80, 122, 0, 0, &Display.font[SMALL_FONT], nullptr, nullptr,
                        _tr("Scale"));
     GUI_CreateTextSelect(&objs.scale[0], 116, 120, TEXTSELECT_64, nullptr, sbyte_cb, &m[0].scalar);
     GUI_CreateTextSelect(&objs.scale[1], 192, 120, TEXTSELECT_96, nullptr, sbyte_cb, &m[1].scalar);
