@@ -339,6 +339,34 @@ TEST_F(GuiLook, CaptionsAndDialogLinesTooLongForTheirBoxStayInside) {
     EXPECT_GT(ink, 10);
 }
 
+// A right-aligned name longer than its box keeps its right edge, set against
+// the indicator beside it, and grows to the left; with an outline it stays
+// inside the outline.
+TEST_F(GuiLook, OverlongRightAlignedLabelKeepsItsRightEdge) {
+    LabelDesc plain = Display.font[DEFAULT_FONT];
+    plain.style = LABEL_RIGHT;
+    LabelDesc boxed = plain;
+    boxed.outline_color = rgb(0xFF5A5A);
+    guiLabel_t a, b;
+    GUI_CreateLabelBox(&a, 200, 60, 48, 16, &plain, nullptr, nullptr, "TRIMRV+");
+    GUI_CreateLabelBox(&b, 200, 100, 48, 16, &boxed, nullptr, nullptr, "TRIMRV+");
+    show();
+    auto ink_columns = [](int y0, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; x++)
+            for (int y = y0; y < y0 + 16; y++)
+                if (pixel(x, y) == Display.font[DEFAULT_FONT].font_color) {
+                    n++;
+                    break;
+                }
+        return n;
+    };
+    EXPECT_EQ(ink_columns(60, 248, 260), 0);   // nothing right of the box
+    EXPECT_GT(ink_columns(60, 190, 200), 3);   // the start of the name, left of it
+    EXPECT_GT(ink_columns(60, 240, 248), 2);   // its end at the right edge
+    EXPECT_EQ(ink_columns(100, 190, 202), 0);  // outlined: starts inside the outline
+}
+
 const char *dialog_message = "Delete model 'Heli 450'?\nThis cannot be undone.";
 const char *dialog_text(guiObject_t *, void *) {
     return dialog_message;

@@ -422,12 +422,20 @@ void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *hei
     static constexpr u8 narrower[] = {NARROW_FONT, TINY_FONT, MICRO_FONT};
     LCD_SetFont(font);
     LCD_GetStringDimensions((const u8 *)txt, width, height);
+    u8 best = font;
     for (unsigned i = 0; *width > room && i < ARRAY_COUNT(narrower); i++) {
         u8 f = Display.font[narrower[i]].font;
-        if (!f || f == font) continue;
+        if (!f || f == best) continue;
+        u16 w = 0, h = 0;
         LCD_SetFont(f);
-        LCD_GetStringDimensions((const u8 *)txt, width, height);
+        LCD_GetStringDimensions((const u8 *)txt, &w, &h);
+        if (w < *width) {  // only a face that is really narrower for this text
+            best = f;
+            *width = w;
+            *height = h;
+        }
     }
+    LCD_SetFont(best);
 }
 
 void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx) {

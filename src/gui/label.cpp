@@ -70,13 +70,21 @@ void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char 
     }
 
     int tx;
+    const bool outlined = desc->style != LABEL_LISTBOX && desc->fill_color != desc->outline_color;
     if (desc->style == LABEL_RIGHT)
         tx = x + w - text_w;
     else if (text_w < w && desc->style != LABEL_LEFT)
         tx = x + (w - text_w + 1) / 2 + 1;
     else
         tx = x + 1;
-    if (tx < x) tx = x;  // an over-long text starts inside the box (and its outline), not off screen
+    // An over-long text starts inside the box (and its outline), not off screen;
+    // right-aligned text without an outline keeps its right edge (it is set
+    // against something on its right) and grows to the left as far as the screen.
+    if (desc->style == LABEL_RIGHT && !outlined) {
+        if (tx < 0) tx = 0;
+    } else if (tx < x) {
+        tx = x;
+    }
     int ty = obj_y + (h - th + 1) / 2;
     if (desc->font == Display.font[NARROW_FONT].font) ty += 1;
     if (ty < obj_y) ty = obj_y;
