@@ -227,9 +227,13 @@ void build_page() {
     field_widgets(SECOND, TIME_X[2]);
 
     const LabelDesc *box = &Display.font[NORMALBOX_FONT];
+    // The captions between the two boxes get the condensed face: in the plain
+    // one "resulting value" fills the 100-pixel gap and touches both boxes.
+    // They sit on the middle line of the boxes beside them.
     LabelDesc centred = *plain;
+    centred.font = Display.font[NARROW_FONT].font;
     centred.style = LABEL_CENTER;
-    GUI_CreateLabelBox(&objs.set_lbl, 190, 160, 100, 16, &centred, label_cb, nullptr,
+    GUI_CreateLabelBox(&objs.set_lbl, 190, 158, 100, 16, &centred, label_cb, nullptr,
                        _tr_noop("value to set"));
     GUI_CreateLabelBox(&objs.set_date, 10, 150, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)0);
     GUI_CreateLabelBox(&objs.set_time, 290, 150, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)1);
@@ -237,7 +241,7 @@ void build_page() {
                      _tr_noop("Set date"));
     GUI_CreateButton(&objs.time_btn, 332, 184, BUTTON_96, button_text_cb, 0, set_time_cb,
                      _tr_noop("Set time"));
-    GUI_CreateLabelBox(&objs.now_lbl, 190, 235, 100, 16, &centred, label_cb, nullptr,
+    GUI_CreateLabelBox(&objs.now_lbl, 190, 233, 100, 16, &centred, label_cb, nullptr,
                        _tr_noop("resulting value"));
     GUI_CreateLabelBox(&objs.now_date, 10, 225, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)2);
     GUI_CreateLabelBox(&objs.now_time, 290, 225, BOX_W, BOX_H, box, box_cb, nullptr, (const void *)3);
