@@ -139,7 +139,7 @@ int row_cb(int absrow, int relrow, int y, void *data) {
         const void *d = (const void *)(intptr_t)item;
         GUI_CreateLabelBox(&objs->checkbox[col][relrow], box_x[col], (u16)y, 16, 16, box_style(item), no_text,
                            box_press_cb, d);
-        GUI_CreateLabelBox(&objs->source[col][relrow], (u16)(box_x[col] + 20), (u16)y, 80, 18, &name_desc,
+        GUI_CreateLabelBox(&objs->source[col][relrow], (u16)(box_x[col] + 20), (u16)y, 80, 16, &name_desc,
                            item_name_cb, nullptr, d);
         n++;
     }
@@ -153,11 +153,13 @@ guiObject_t *getobj_cb(int relrow, int col, void *data) {
     return &objs->checkbox[col ? 1 : 0][relrow].header;
 }
 
-// The condensed face keeps "Sample Rate" inside its box, clear of the selector.
+// The condensed face keeps "Sample Rate" inside its box, clear of the selector;
+// its text on the line of the selector texts beside it (a narrow-face label
+// is drawn one pixel lower than its box would centre it).
 void label(guiLabel_t *l, u16 x, u16 y, const char *text) {
     struct LabelDesc desc = Display.font[NARROW_FONT];
     desc.style = LABEL_LEFT;
-    GUI_CreateLabelBox(l, x, y, 80, 18, &desc, fixed_text, nullptr, text);
+    GUI_CreateLabelBox(l, x, y, 80, 14, &desc, fixed_text, nullptr, text);
 }
 }  // namespace
 
@@ -173,7 +175,7 @@ void PAGE_DatalogInit(int page) {
     GUI_CreateButton(&objs->reset, 324, 40, BUTTON_64x16, fixed_text, 0, reset_cb, _tr_noop("Reset"));
     label(&objs->ratelbl, 92, 60, _tr_noop("Sample Rate"));
     GUI_CreateTextSelect(&objs->rate, 170, 60, TEXTSELECT_96, nullptr, rate_cb, nullptr);
-    GUI_CreateLabelBox(&objs->remaining, 276, 60, 96, 18, &Display.font[DEFAULT_FONT], remaining_cb, nullptr,
+    GUI_CreateLabelBox(&objs->remaining, 276, 60, 96, 16, &Display.font[DEFAULT_FONT], remaining_cb, nullptr,
                        nullptr);
     label(&objs->sellbl, 92, 80, _tr_noop("Select"));
     GUI_CreateButton(
