@@ -10,23 +10,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace emurun {
 
 namespace fs = std::filesystem;
 
-inline const fs::path shipped_data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
+using scratch::shipped_data;
+using scratch::slurp;
 
 // False where the emulator is not part of the build; the callers skip then.
 inline bool built() {
     return TARVIX_EMU[0] != '\0';
-}
-
-inline std::string slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // An empty directory of its own for the running test: named after the
