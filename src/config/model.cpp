@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "config/ini.h"
-#include "config/language.h"
 #include "config/layout.h"
 #include "config/values.h"
 #include "target.h"
@@ -928,10 +927,7 @@ int CONFIG_WriteModel(int model_num) {
         tfp_printf("Couldn't open file: %s\n", path);
         return 0;
     }
-    u16 lang = LANGUAGE_Suspend();
-    write_model(fh);
-    LANGUAGE_Resume(lang);
-    return CONFIG_SaveEnd(fh, path);
+    return CONFIG_SaveWith(fh, path, write_model);
 }
 
 int CONFIG_IsModelChanged() {
