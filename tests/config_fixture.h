@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -27,6 +30,21 @@ class ConfigDir : public ::testing::Test {
     }
     static void Write(const std::string &path, const std::string &text) { scratch::write(path, text); }
     static std::string Read(const std::string &path) { return scratch::slurp(path); }
+    // Runs `write` with every file write past `bytes` failing, as on a full
+    // disk, and gives its result.
+    template <typename Write>
+    static int WithFileSizeLimit(rlim_t bytes, Write write) {
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit tiny = saved;
+        tiny.rlim_cur = bytes;
+        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        const int result = write();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+        return result;
+    }
     // Console output since the last call.
     std::string Console() { return console_.fresh(); }
 
