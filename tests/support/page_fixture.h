@@ -104,21 +104,16 @@ class PageTest : public ::testing::Test {
             if (Text((guiLabel_t *)objs[i]) == text && nth-- == 0) return (guiLabel_t *)objs[i];
         return nullptr;
     }
-    // The selector whose box starts at (x, y), or null.
-    static guiTextSelect_t *SelectorAt(int x, int y) {
+    // The first object of a type whose box starts at (x, y), or null.
+    static guiObject_t *ObjectAt(enum GUIType type, int x, int y) {
         guiObject_t *objs[200];
-        int n = Collect(TextSelect, objs, 200);
+        int n = Collect(type, objs, 200);
         for (int i = 0; i < n; i++)
-            if (objs[i]->box.x == x && objs[i]->box.y == y) return (guiTextSelect_t *)objs[i];
+            if (objs[i]->box.x == x && objs[i]->box.y == y) return objs[i];
         return nullptr;
     }
-    static guiButton_t *ButtonAt(int x, int y) {
-        guiObject_t *objs[200];
-        int n = Collect(Button, objs, 200);
-        for (int i = 0; i < n; i++)
-            if (objs[i]->box.x == x && objs[i]->box.y == y) return (guiButton_t *)objs[i];
-        return nullptr;
-    }
+    static guiTextSelect_t *SelectorAt(int x, int y) { return (guiTextSelect_t *)ObjectAt(TextSelect, x, y); }
+    static guiButton_t *ButtonAt(int x, int y) { return (guiButton_t *)ObjectAt(Button, x, y); }
     static void Click(guiButton_t *b) { b->CallBack(&b->header, b->cb_data); }
     // Console output since the last call.
     std::string Console() { return console_.fresh(); }
