@@ -17,10 +17,15 @@
 
 namespace screen {
 
-// Colour at (x, y) as RGB565 (the memory screen keeps 8-bit channels).
-inline u16 at(int x, int y) {
-    const u8 *p = gui.image + ((size_t)y * LCD_WIDTH + x) * 3;
+// Colour at (x, y) of a screen image (8-bit channels, as the memory screen
+// keeps them) as RGB565.
+inline u16 at(const u8 *image, int x, int y) {
+    const u8 *p = image + ((size_t)y * LCD_WIDTH + x) * 3;
     return (u16)(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+}
+// The same on the memory screen.
+inline u16 at(int x, int y) {
+    return at(gui.image, x, y);
 }
 
 // Fills the memory screen directly, without the code under test.
