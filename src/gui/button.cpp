@@ -101,15 +101,7 @@ void GUI_DrawButton(guiObject_t *obj) {
     const LabelDesc &style = Display.font[BUTTON_FONT];
     u8 old_font = LCD_SetFont(style.font);
     const char *txt = button->strCallback(obj, button->cb_data);
-    if (txt) {
-        u16 w = 0, h = 0;
-        LCD_GetStringDimensions((const u8 *)txt, &w, &h);
-        // An over-long text starts at the left edge rather than off screen.
-        int x = box.x + ((int)box.width - w) / 2;
-        int y = box.y + ((int)box.height - h) / 2 + 1;
-        LCD_SetFontColor(style.font_color);
-        LCD_PrintStringXY((unsigned)(x < box.x ? box.x : x), (unsigned)(y < box.y ? box.y : y), txt);
-    }
+    if (txt) GUI_DrawTextCentered(&box, txt, style.font_color);
     LCD_SetFont(old_font);
 }
 

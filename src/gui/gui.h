@@ -314,6 +314,9 @@ void GUI_DrawBackground(u16 x, u16 y, u16 w, u16 h);
 void GUI_DrawObject(guiObject_t *obj);
 void GUI_DrawObjects();
 void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx);
+// Prints txt in the current font, centred in box; a text too big for the box
+// starts at its top left corner rather than outside it.
+void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color);
 
 // input
 u8 GUI_CheckTouch(struct touch *coords, u8 long_press);

@@ -166,12 +166,7 @@ void GUI_DrawTextSelect(guiObject_t *obj) {
     if (!txt) return;
     const LabelDesc &style = Display.font[TEXTSEL_FONT];
     u8 old_font = LCD_SetFont(style.font);
-    u16 w = 0, h = 0;
-    LCD_GetStringDimensions((const u8 *)txt, &w, &h);
-    int x = box.x + ((int)box.width - w) / 2;
-    int y = box.y + ((int)box.height - h) / 2 + 1;
-    LCD_SetFontColor(style.font_color);
-    LCD_PrintStringXY((unsigned)(x < box.x ? box.x : x), (unsigned)(y < box.y ? box.y : y), txt);
+    GUI_DrawTextCentered(&box, txt, style.font_color);
     LCD_SetFont(old_font);
 }
 
