@@ -152,7 +152,7 @@ enum MuxType {
     MUX_LAST = 6,
 };
 
-enum CurveType {
+enum CurveType : u8 {  // fixed type: a damaged file may hold any byte
     CURVE_NONE = 0,
     CURVE_FIXED = 1,
     CURVE_MIN_MAX = 2,

@@ -116,8 +116,8 @@ class GuiTest : public ::testing::Test {
         EMU_ClockReset();
         BUTTON_Reset();
         gui.buttons = 0;
+        GUI_DropAllObjects();  // the widgets of a test live on its stack
         GUI_TouchRelease();
-        GUI_RemoveAllObjects();
         GUI_SelectionNotify(nullptr);
         GUI_ChangeSelectionOnTouch(1);
         GUI_HandleButtons(1);
@@ -126,9 +126,8 @@ class GuiTest : public ::testing::Test {
         memset(gui.image, 0, sizeof(gui.image));
     }
     void TearDown() override {
-        GUI_TouchRelease();
-        GUI_RemoveAllObjects();
         GUI_HandleButtons(0);
+        GUI_DropAllObjects();  // the widgets of a test live on its stack
         BUTTON_Reset();
         gui.buttons = 0;
     }

@@ -302,6 +302,11 @@ void GUI_RemoveAllObjects() {
     request_redraw(REDRAW_EVERYTHING);
 }
 
+void GUI_DropAllObjects() {
+    objHEAD = objSELECTED = objTOUCHED = objDIALOG = nullptr;
+    request_redraw(REDRAW_EVERYTHING);
+}
+
 void GUI_RemoveHierObjects(guiObject_t *obj) {
     if (!obj) return;
     if (obj == objHEAD) {

@@ -294,6 +294,9 @@ void connect_object(guiObject_t *obj);
 void GUI_ClearRecord(guiObject_t *obj, unsigned size);
 void GUI_RemoveObj(guiObject_t *obj);
 void GUI_RemoveObjFrom(guiObject_t **head, guiObject_t *obj);  // obj must be linked in *head
+// Forgets every listed object without reading its record: for storage that
+// is already gone (a test's widgets on its stack) or about to be reused whole.
+void GUI_DropAllObjects();
 void GUI_RemoveAllObjects();
 void GUI_RemoveHierObjects(guiObject_t *obj);
 u8 GUI_IsEmpty();

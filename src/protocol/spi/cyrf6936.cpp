@@ -184,3 +184,9 @@ void CYRF_FindBestChannels(u8 *channels, u8 len, u8 minspace, u8 min, u8 max) {
     }
     CYRF_SetTxRxMode(TX_EN);
 }
+
+// The desktop's CYRF6936 stands in for the full-power module; no reduced-power
+// variant exists here to detect.
+int CYRF_MaxPower() {
+    return TXPOWER_100mW;
+}
