@@ -10,6 +10,7 @@
 
 #include "config/ini.h"
 #include "config/model.h"
+#include "../tests/support/scratch_dir.h"
 #include "target.h"
 
 namespace {
@@ -43,12 +44,9 @@ std::string full_model() {
 }
 
 struct Scratch {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    scratch::Cwd dir;
     Scratch() {
-        char tmpl[] = "/tmp/tarvix-bench-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::current_path(dir);
+        if (!dir.enter("tarvix-bench")) abort();
         fs::create_directories("models");
         fs::create_directories("layout");
         CONSOLE_SetQuiet(1);
@@ -56,8 +54,7 @@ struct Scratch {
         Transmitter.module_poweramp = 0x1F;
     }
     ~Scratch() {
-        fs::current_path(old);
-        fs::remove_all(dir);
+        dir.leave();
         CONSOLE_SetQuiet(0);
     }
 };

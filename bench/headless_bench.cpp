@@ -2,6 +2,7 @@
 // tick, the mixer slot and the 100 ms work, as a headless run executes it.
 #include <benchmark/benchmark.h>
 
+#include "main_loop.h"
 #include "target.h"
 #include "target/zadu12/backend.h"
 
@@ -15,16 +16,7 @@ void BM_HeadlessMainLoop(benchmark::State &state) {
     priority_ready = 0;
     CLOCK_SetMsecCallback(LOW_PRIORITY, 100);
     CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
-    const u32 firmware_ms = (u32)state.range(0);
-    for (auto _ : state) {
-        u32 end = CLOCK_getms() + firmware_ms;
-        while ((s32)(CLOCK_getms() - end) < 0) {
-            if (priority_ready) EventLoop();
-            PWR_Sleep();
-        }
-    }
-    state.counters["firmware_s_per_wall_s"] =
-        benchmark::Counter((double)firmware_ms / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    BENCH_RunMainLoop(state, (u32)state.range(0));
     CONSOLE_SetQuiet(0);
 }
 }  // namespace

@@ -15,19 +15,16 @@
 #include "gui/gui.h"
 #include "pages/480x272x16/model_pages.h"
 #include "pages/480x272x16/pages.h"
+#include "../tests/support/scratch_dir.h"
 #include "target.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 struct DataCopy {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    scratch::Cwd dir;
     DataCopy() {
-        char tmpl[] = "/tmp/tarvix-bench-models-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir, fs::copy_options::recursive);
-        fs::current_path(dir);
+        if (!dir.enter("tarvix-bench-models", true)) abort();
         // Full-size model files, the name on the first line as the firmware writes it.
         std::ifstream in("models/model2.ini");
         std::stringstream body;
@@ -49,8 +46,7 @@ struct DataCopy {
         PAGE_RemoveAllObjects();
         GUI_HandleButtons(0);
         BUTTON_Reset();
-        fs::current_path(old);
-        fs::remove_all(dir);
+        dir.leave();
         CONSOLE_SetQuiet(0);
     }
 };

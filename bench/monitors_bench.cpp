@@ -13,19 +13,16 @@
 #include "gui/gui.h"
 #include "mixer.h"
 #include "pages/480x272x16/pages.h"
+#include "../tests/support/scratch_dir.h"
 #include "target.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 struct DataCopy {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    scratch::Cwd dir;
     DataCopy() {
-        char tmpl[] = "/tmp/tarvix-bench-monitors-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir, fs::copy_options::recursive);
-        fs::current_path(dir);
+        if (!dir.enter("tarvix-bench-monitors", true)) abort();
         CONSOLE_SetQuiet(1);
         EMU_ClockSetVirtual(1);
         CONFIG_LoadTx();
@@ -41,8 +38,7 @@ struct DataCopy {
         PAGE_ChangeByID(PAGEID_MAIN, 0);
         PAGE_RemoveAllObjects();
         GUI_HandleButtons(0);
-        fs::current_path(old);
-        fs::remove_all(dir);
+        dir.leave();
     }
 };
 

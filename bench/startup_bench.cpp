@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/support/scratch_dir.h"
+#include "main_loop.h"
 #include "target.h"
 #include "target/zadu12/backend.h"
 
@@ -16,15 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 // A private copy of the data directory: start-up may open files for writing
-// (the data log), and the checkout must stay untouched.
+// (the data log), and the checkout must stay untouched. The scratch
+// directory object outlives the path kept of it, so it is removed at exit.
 const std::string &data_copy() {
+    static scratch::Cwd scratch_dir;
     static std::string dir = [] {
-        char tmpl[] = "/tmp/tarvix-bench-XXXXXX";
-        std::string d = mkdtemp(tmpl);
-        fs::copy(std::string(TARVIX_SOURCE_DIR) + "/filesystem/zadu12", d + "/data",
-                 fs::copy_options::recursive);
-        atexit([] { fs::remove_all(dir); });
-        return d;
+        if (!scratch_dir.enter("tarvix-bench")) abort();
+        fs::copy(scratch::shipped_data, "data", fs::copy_options::recursive);
+        return scratch_dir.dir().string();
     }();
     return dir;
 }
@@ -68,16 +69,7 @@ BENCHMARK(BM_TickShippedModel);
 
 void BM_HeadlessRun(benchmark::State &state) {
     start();
-    const u32 firmware_ms = 10000;
-    for (auto _ : state) {
-        u32 end = CLOCK_getms() + firmware_ms;
-        while ((s32)(CLOCK_getms() - end) < 0) {
-            if (priority_ready) EventLoop();
-            PWR_Sleep();
-        }
-    }
-    state.counters["firmware_s_per_wall_s"] =
-        benchmark::Counter(firmware_ms / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    BENCH_RunMainLoop(state, 10000);
 }
 BENCHMARK(BM_HeadlessRun)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "battery.h"
 #include "music.h"
+#include "support/tune_log.h"
 #include "target.h"
 
 namespace {
@@ -14,16 +15,11 @@ namespace {
 // around it instead.
 constexpr unsigned SUPPLY = 5000;
 
-std::vector<u32> alarms;  // times of the battery tune
 std::vector<std::string> actions;
-u32 start_ms;
-
-void record(u16 music) {
-    if (music == MUSIC_BATT_ALARM) alarms.push_back(CLOCK_getms() - start_ms);
+// Times of the battery tune.
+std::vector<u32> alarms() {
+    return tunelog::times_of(MUSIC_BATT_ALARM);
 }
-void no_frequency(unsigned, unsigned) {}
-void no_start(unsigned, u16 (*)()) {}
-const MusicOutput silent = {no_frequency, no_start};
 const BatteryCriticalActions watched = {
     [] { actions.push_back("range test"); },
     [] { actions.push_back("save model"); },
@@ -41,20 +37,16 @@ class BatteryTest : public ::testing::Test {
         Transmitter.backlight = 5;
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
-        start_ms = 20000;
-        EMU_ClockSetMs(start_ms);
-        alarms.clear();
+        EMU_ClockSetMs(20000);
         actions.clear();
         BATTERY_Init();
         BATTERY_SetCriticalActions(&watched);
-        MUSIC_SetOutput(&silent);
-        MUSIC_SetPlayObserver(record);
+        tunelog::begin(20000);
         CONSOLE_SetQuiet(1);
     }
     void TearDown() override {
         CONSOLE_SetQuiet(0);
-        MUSIC_SetPlayObserver(nullptr);
-        MUSIC_SetOutput(nullptr);
+        tunelog::end();
         BATTERY_SetCriticalActions(nullptr);
         EMU_ClockSetVirtual(0);
     }
@@ -70,7 +62,7 @@ class BatteryTest : public ::testing::Test {
 
 TEST_F(BatteryTest, QuietAboveTheThresholds) {
     EXPECT_EQ(run(60000), 0);
-    EXPECT_TRUE(alarms.empty());
+    EXPECT_TRUE(alarms().empty());
     EXPECT_TRUE(actions.empty());
 }
 
@@ -78,7 +70,7 @@ TEST_F(BatteryTest, LowBatteryTuneAtOnceAndThenAtTheInterval) {
     Transmitter.batt_alarm = SUPPLY + 200;
     Transmitter.batt_warning_interval = 10;
     EXPECT_EQ(run(35000), BATTERY_LOW);
-    EXPECT_EQ(alarms, (std::vector<u32>{100, 10100, 20100, 30100}));
+    EXPECT_EQ(alarms(), (std::vector<u32>{100, 10100, 20100, 30100}));
     EXPECT_TRUE(actions.empty());
 }
 
@@ -91,19 +83,19 @@ TEST_F(BatteryTest, AlarmHasHysteresis) {
     EXPECT_EQ(run(100), BATTERY_LOW);
     Transmitter.batt_alarm = SUPPLY - 201;
     EXPECT_EQ(run(100), 0);
-    alarms.clear();
+    tunelog::played.clear();
     run(60000);
-    EXPECT_TRUE(alarms.empty());
+    EXPECT_TRUE(alarms().empty());
     Transmitter.batt_alarm = SUPPLY + 1;  // low again: the tune starts again at once
     run(100);
-    EXPECT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms().size(), 1u);
 }
 
 TEST_F(BatteryTest, NoIntervalMeansOneTune) {
     Transmitter.batt_alarm = SUPPLY + 100;
     Transmitter.batt_warning_interval = 0;
     run(10000);
-    EXPECT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms().size(), 1u);
 }
 
 TEST_F(BatteryTest, CriticalSavesOnceAndShowsTheDialogOnce) {

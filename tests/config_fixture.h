@@ -3,23 +3,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/console_reader.h"
+#include "support/scratch_dir.h"
 #include "target.h"
 
 class ConfigDir : public ::testing::Test {
    protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/tarvix-config-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::current_path(dir_);
+        ASSERT_TRUE(scratch_.enter("tarvix-config"));
+        dir_ = scratch_.dir();
         for (const char *d : {"models", "layout", "template", "language", "media", "mymedia", "modelico"}) {
             std::filesystem::create_directory(d);
         }
@@ -27,26 +26,29 @@ class ConfigDir : public ::testing::Test {
     }
     void TearDown() override {
         CONSOLE_CaptureEnd();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.leave();
     }
-    static void Write(const std::string &path, const std::string &text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string Read(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+    static void Write(const std::string &path, const std::string &text) { scratch::write(path, text); }
+    static std::string Read(const std::string &path) { return scratch::slurp(path); }
+    // Runs `write` with every file write past `bytes` failing, as on a full
+    // disk, and gives its result.
+    template <typename Write>
+    static int WithFileSizeLimit(rlim_t bytes, Write write) {
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit tiny = saved;
+        tiny.rlim_cur = bytes;
+        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        const int result = write();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+        return result;
     }
     // Console output since the last call.
-    std::string Console() {
-        std::string all = CONSOLE_Captured();
-        std::string fresh = all.substr(seen_ < all.size() ? seen_ : all.size());
-        seen_ = all.size();
-        return fresh;
-    }
+    std::string Console() { return console_.fresh(); }
 
-    std::filesystem::path old_, dir_;
-    size_t seen_ = 0;
+    scratch::Cwd scratch_;
+    std::filesystem::path dir_;
+    ConsoleReader console_;
 };

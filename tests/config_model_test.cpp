@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -491,17 +488,8 @@ TEST_F(ModelFile, FailedSaveKeepsTheOldFile) {
     Model.mixers[0].src = 1;
     strcpy(Model.name, "New");
 
-    // A file-size limit makes every write past 16 bytes fail, as a full disk would.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 16;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &tiny);
     Console();
-    int result = CONFIG_WriteModel(5);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old_handler);
+    int result = WithFileSizeLimit(16, [] { return CONFIG_WriteModel(5); });
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Console(), "Couldn't write file: models/model5.ini\n");

@@ -1,6 +1,3 @@
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <string>
 
@@ -117,16 +114,8 @@ TEST_F(TxFile, FailedSaveKeepsTheOldFile) {
     ASSERT_EQ(CONFIG_WriteTx(), 1);
     std::string old = Read("tx.ini");
     Transmitter.volume = 9;
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 32;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &tiny);
     Console();
-    int result = CONFIG_WriteTx();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old_handler);
+    int result = WithFileSizeLimit(32, [] { return CONFIG_WriteTx(); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Console(), "Couldn't write file: tx.ini\n");
     EXPECT_EQ(Read("tx.ini"), old);

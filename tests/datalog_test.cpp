@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datalog.h"
+#include "support/scratch_dir.h"
 #include "target.h"
 #include "telemetry.h"
 #include "timer.h"
@@ -23,14 +24,9 @@ constexpr u8 ENABLE_INPUT = 5;
 
 class DatalogTest : public ::testing::Test {
    protected:
-    fs::path dir, old;
+    scratch::Cwd scratch_;
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("tarvix_dlog_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        ASSERT_TRUE(scratch_.enter("tarvix-dlog"));
         memset(&Model, 0, sizeof(Model));
         memset(&Telemetry, 0, sizeof(Telemetry));
         for (int i = 0; i <= NUM_SOURCES; i++) MIXER_GetInputs()[i] = 0;
@@ -45,8 +41,7 @@ class DatalogTest : public ::testing::Test {
     void TearDown() override {
         DATALOG_Close();
         EMU_ClockSetVirtual(0);
-        fs::current_path(old);
-        fs::remove_all(dir);
+        scratch_.leave();
     }
     static void make_file(size_t size, const Bytes &content = {}) {
         Bytes b(size, 0);

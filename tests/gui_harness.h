@@ -10,6 +10,7 @@
 #include "buttons.h"
 #include "gui/gui.h"
 #include "inputs.h"
+#include "support/screen.h"
 #include "target.h"
 
 namespace guitest {
@@ -47,8 +48,7 @@ enum : u16 {
 };
 
 inline u16 pixel(int x, int y) {
-    const u8 *p = gui.image + (y * LCD_WIDTH + x) * 3;
-    return (u16)(((p[0] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[2] >> 3));
+    return screen::at(x, y);
 }
 
 inline void set_style() {

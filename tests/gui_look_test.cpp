@@ -38,10 +38,7 @@ class GuiLook : public GuiTest {
         bg.assign(gui.image, gui.image + sizeof(gui.image));
     }
     std::vector<u8> bg;  // the empty screen: the background picture
-    u16 bg_pixel(int x, int y) const {
-        const u8 *p = bg.data() + (y * LCD_WIDTH + x) * 3;
-        return (u16)(((p[0] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[2] >> 3));
-    }
+    u16 bg_pixel(int x, int y) const { return screen::at(bg.data(), x, y); }
     void TearDown() override {
         GuiTest::TearDown();
         LCD_SetFont(0);

@@ -21,6 +21,7 @@
 #include "pages/480x272x16/mixer_pages.h"
 #include "pages/480x272x16/pages.h"
 #include "support/png_io.h"
+#include "support/scratch_dir.h"
 
 namespace mixtest {
 namespace fs = std::filesystem;
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 class Booted : public ::testing::Test {
    protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/tarvix-mixpages-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir_, fs::copy_options::recursive);
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.enter("tarvix-mixpages", true));
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
         BUTTON_Reset();
@@ -60,8 +56,7 @@ class Booted : public ::testing::Test {
         GUI_HandleButtons(0);
         BUTTON_Reset();
         CONSOLE_CaptureEnd();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        scratch_.leave();
     }
 
     void load(int model) {
@@ -132,7 +127,7 @@ class Booted : public ::testing::Test {
         GUI_RefreshScreen();
     }
 
-    fs::path old_, dir_;
+    scratch::Cwd scratch_;
 };
 
 }  // namespace mixtest

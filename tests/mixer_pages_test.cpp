@@ -412,7 +412,7 @@ TEST_F(MixerPages, DamagedCurveTypeEditsSafely) {
     step(8, 56, 1);
     ok();
     ok();
-    EXPECT_EQ(CURVE_TYPE(&mixers_of(2)[0].curve), 0x7F);
+    EXPECT_EQ((int)CURVE_TYPE(&mixers_of(2)[0].curve), 0x7F);
     EXPECT_EQ(mixers_of(2)[0].curve.points[0], 51);  // the touch, then one step
 }
 

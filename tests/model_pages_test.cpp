@@ -20,6 +20,8 @@
 #include "pages/480x272x16/pages.h"
 #include "protocol/protocol.h"
 #include "screen/480x272x16/lcd.h"
+#include "support/scratch_dir.h"
+#include "support/widget_text.h"
 #include "target.h"
 
 namespace fs = std::filesystem;
@@ -28,12 +30,7 @@ namespace {
 class ModelPages : public ::testing::Test {
    protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/tarvix-modelpages-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir_, fs::copy_options::recursive);
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.enter("tarvix-modelpages", true));
         CONSOLE_CaptureBegin();
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
@@ -54,19 +51,11 @@ class ModelPages : public ::testing::Test {
         BUTTON_Reset();
         PROTOCOL_DeInit();
         CONSOLE_CaptureEnd();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        scratch_.leave();
     }
 
-    static std::string Read(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static void Write(const std::string &path, const std::string &text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static std::string Read(const std::string &path) { return scratch::slurp(path); }
+    static void Write(const std::string &path, const std::string &text) { scratch::write(path, text); }
 
     // The topmost object whose box starts at (x, y).
     static guiObject_t *At(int x, int y) {
@@ -83,18 +72,12 @@ class ModelPages : public ::testing::Test {
     static std::string Text(guiObject_t *o) {
         if (!o) return "<none>";
         switch (o->Type) {
-            case TextSelect: {
-                guiTextSelect_t *t = (guiTextSelect_t *)o;
-                return t->ValueCB(o, 0, t->cb_data);
-            }
-            case Button: {
-                guiButton_t *b = (guiButton_t *)o;
-                return b->strCallback ? b->strCallback(o, b->cb_data) : "";
-            }
-            case Label: {
-                guiLabel_t *l = (guiLabel_t *)o;
-                return l->strCallback ? l->strCallback(o, l->cb_data) : (const char *)l->cb_data;
-            }
+            case TextSelect:
+                return widget_text::select_text((guiTextSelect_t *)o);
+            case Button:
+                return widget_text::button_text((guiButton_t *)o);
+            case Label:
+                return widget_text::label_text((guiLabel_t *)o);
             default:
                 return "<?>";
         }
@@ -153,7 +136,7 @@ class ModelPages : public ::testing::Test {
     }
     static void Done() { Tap(450, 228); }
 
-    fs::path old_, dir_;
+    scratch::Cwd scratch_;
 };
 
 // ---------------------------------------------------------------- model setup page

@@ -18,6 +18,8 @@
 
 #include "config/model.h"
 #include "config/tx.h"
+#include "support/console_reader.h"
+#include "support/emu_run.h"
 #include "target.h"
 
 namespace fs = std::filesystem;
@@ -25,20 +27,10 @@ namespace fs = std::filesystem;
 namespace {
 const fs::path fixtures = fs::path(TARVIX_SOURCE_DIR) / "tests" / "fixtures" / "monkey";
 
-std::string slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using emurun::slurp;
 
 std::vector<std::string> script_names() {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto &e : fs::directory_iterator(fixtures, ec))
-        if (e.path().extension() == ".script") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return emurun::script_names(fixtures);
 }
 
 size_t count_of(const std::string &text, const std::string &what) {
@@ -78,35 +70,24 @@ class InDir {
         CONSOLE_CaptureEnd();
         fs::current_path(old_);
     }
-    std::string Console() {
-        std::string all = CONSOLE_Captured();
-        std::string fresh = all.substr(std::min(seen_, all.size()));
-        seen_ = all.size();
-        return fresh;
-    }
+    std::string Console() { return console_.fresh(); }
 
    private:
     fs::path old_;
-    size_t seen_ = 0;
+    ConsoleReader console_;
 };
 
 class Monkey : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Monkey, RunEndsCleanlyAndEverySavedFileLoadsAgain) {
-    if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
     const std::string name = GetParam();
-    const fs::path dir =
-        fs::temp_directory_path() / ("tarvix-monkey-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir / "data",
-             fs::copy_options::recursive);
-    const std::string cmd = "cd '" + dir.string() +
-                            "' && timeout 60 '" TARVIX_EMU "' --headless --mute --data data --script '" +
-                            (fixtures / (name + ".script")).string() + "' >out.txt 2>err.txt";
-    const int st = system(cmd.c_str());
-    const std::string out = slurp(dir / "out.txt"), err = slurp(dir / "err.txt");
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st << "\n" << err << out;
+    const fs::path dir = emurun::fresh_dir("tarvix-monkey");
+    emurun::copy_shipped_data(dir / "data");
+    const emurun::EmuResult r = emurun::run(
+        dir, "--mute --data data --script '" + (fixtures / (name + ".script")).string() + "'", false, 60);
+    const std::string &out = r.out, &err = r.err;
+    ASSERT_EQ(r.status, 0) << "status " << r.status << "\n" << err << out;
     EXPECT_EQ(fault_lines(out + err), "");
     // Every `print page` of the script answered: the run went to its end.
     EXPECT_EQ(count_of(out, "page: "), count_of(slurp(fixtures / (name + ".script")), "print page")) << out;

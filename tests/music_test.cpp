@@ -57,14 +57,10 @@ std::vector<Tone> drain() {
 
 class MusicTest : public ::testing::Test {
    protected:
-    fs::path dir, old;
+    scratch::Cwd scratch_;
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("tarvix_music_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "media");
-        fs::current_path(dir);
+        ASSERT_TRUE(scratch_.enter("tarvix-music"));
+        fs::create_directories("media");
         memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.volume = 10;
         tones.clear();
@@ -76,12 +72,9 @@ class MusicTest : public ::testing::Test {
     void TearDown() override {
         MUSIC_SetOutput(nullptr);
         MUSIC_Reload();
-        fs::current_path(old);
-        fs::remove_all(dir);
+        scratch_.leave();
     }
-    static void write(const char *path, const std::string &text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static void write(const char *path, const std::string &text) { scratch::write(path, text); }
     static std::vector<Tone> play(u16 music) {
         tones.clear();
         cur_cb = nullptr;

@@ -23,35 +23,24 @@
 #include "mixer.h"
 #include "pages/480x272x16/pages.h"
 #include "support/golden.h"
+#include "support/scratch_dir.h"
+#include "support/widget_text.h"
 #include "target.h"
 
 namespace pagetest {
 
 namespace fs = std::filesystem;
 
-inline std::string label_text(guiLabel_t *l) {
-    const char *t = l->strCallback ? l->strCallback(&l->header, l->cb_data) : (const char *)l->cb_data;
-    return t ? t : "";
-}
-inline std::string button_text(guiButton_t *b) {
-    const char *t = b->strCallback ? b->strCallback(&b->header, b->cb_data) : "";
-    return t ? t : "";
-}
-inline std::string select_text(guiTextSelect_t *s) {
-    const char *t = s->ValueCB(&s->header, 0, s->cb_data);
-    return t ? t : "";
-}
+using widget_text::button_text;
+using widget_text::label_text;
+using widget_text::select_text;
 
 class PageTest : public ::testing::Test {
    protected:
-    fs::path old_, dir_;
+    scratch::Cwd scratch_;
 
     void SetUp() override {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/tarvix-page-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir_, fs::copy_options::recursive);
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.enter("tarvix-page", true));
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
         EMU_ClockSetMs(1000);
@@ -86,9 +75,7 @@ class PageTest : public ::testing::Test {
         CONFIG_ReadLang(0);
         DATALOG_Close();
         EMU_ClockReset();
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        scratch_.leave();
     }
 
     // n page events 100 ms apart, with the mixer run before each, then a refresh.

@@ -19,6 +19,7 @@
 #include "mixer.h"
 #include "pages/480x272x16/pages.h"
 #include "protocol/protocol.h"
+#include "support/scratch_dir.h"
 #include "target.h"
 #include "timer.h"
 
@@ -28,13 +29,7 @@ class Env {
    public:
     // Copies the data directory and enters it; boots to the main page.
     void start() {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/tarvix-pages-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        std::filesystem::copy(std::filesystem::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir_,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(dir_);
+        if (!scratch_.enter("tarvix-pages", true)) return;
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
         RTC_SetValue(0);  // 2012-01-01 00:00:00, as a fresh emulator starts
@@ -72,8 +67,7 @@ class Env {
         gui.buttons = 0;
         EMU_SetVoltage(5000);
         EMU_ClockSetVirtual(0);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.leave();
     }
 
     // The event loop's work for ms milliseconds: button scans every 10 ms,
@@ -115,7 +109,7 @@ class Env {
     }
 
    private:
-    std::filesystem::path old_, dir_;
+    scratch::Cwd scratch_;
 };
 
 }  // namespace pagesenv

@@ -26,12 +26,7 @@ namespace {
 const fs::path scripts_dir = fs::path(TARVIX_SOURCE_DIR) / "tests" / "scripts";
 
 std::vector<std::string> script_names() {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto &e : fs::directory_iterator(scripts_dir, ec))
-        if (e.path().extension() == ".script") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return emurun::script_names(scripts_dir);
 }
 
 using emurun::slurp;

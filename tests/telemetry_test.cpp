@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "music.h"
+#include "support/tune_log.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -190,18 +191,7 @@ TEST(Telemetry, NamesAndRanges) {
 
 // ---------------------------------------------------------------- alarms
 
-struct Played {
-    u32 at;
-    u16 music;
-};
-std::vector<Played> played;
-u32 start_ms;
-void record(u16 music) {
-    played.push_back({CLOCK_getms() - start_ms, music});
-}
-void no_frequency(unsigned, unsigned) {}
-void no_start(unsigned, u16 (*)()) {}
-const MusicOutput silent = {no_frequency, no_start};
+using tunelog::played;
 
 class TelemetryAlarm : public ::testing::Test {
    protected:
@@ -212,18 +202,14 @@ class TelemetryAlarm : public ::testing::Test {
         set_family(TELEM_FRSKY);
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
-        start_ms = 50000;
-        EMU_ClockSetMs(start_ms);
+        EMU_ClockSetMs(50000);
         TELEMETRY_InitAlarms();
-        played.clear();
-        MUSIC_SetOutput(&silent);
-        MUSIC_SetPlayObserver(record);
+        tunelog::begin(50000);
         CONSOLE_SetQuiet(1);
     }
     void TearDown() override {
         CONSOLE_SetQuiet(0);
-        MUSIC_SetPlayObserver(nullptr);
-        MUSIC_SetOutput(nullptr);
+        tunelog::end();
         EMU_ClockSetVirtual(0);
     }
     void alarm(int i, u8 src, s32 limit, bool at_or_below) {

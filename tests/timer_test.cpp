@@ -5,30 +5,15 @@
 #include <vector>
 
 #include "music.h"
+#include "support/tune_log.h"
 #include "target.h"
 #include "timer.h"
 #include "mixer.h"
 
 namespace {
 
-struct Played {
-    u32 at;  // ms since the test's start
-    u16 music;
-    bool operator==(const Played &o) const { return at == o.at && music == o.music; }
-};
-std::vector<Played> played;
-u32 start_ms;
-
-void record(u16 music) {
-    played.push_back({CLOCK_getms() - start_ms, music});
-}
-void no_frequency(unsigned, unsigned) {}
-void no_start(unsigned, u16 (*)()) {}
-const MusicOutput silent = {no_frequency, no_start};
-
-std::ostream &operator<<(std::ostream &os, const Played &p) {
-    return os << "{" << p.at << ", " << p.music << "}";
-}
+using tunelog::played;
+using tunelog::Played;
 
 class TimerTest : public ::testing::Test {
    protected:
@@ -39,18 +24,14 @@ class TimerTest : public ::testing::Test {
         for (int i = 0; i <= NUM_SOURCES; i++) MIXER_GetInputs()[i] = 0;
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
-        start_ms = 1000;
-        EMU_ClockSetMs(start_ms);
+        EMU_ClockSetMs(1000);
         TIMER_Init();
-        played.clear();
-        MUSIC_SetOutput(&silent);
-        MUSIC_SetPlayObserver(record);
+        tunelog::begin(1000);
         CONSOLE_SetQuiet(1);  // the tunes file is not there; keep its message off the output
     }
     void TearDown() override {
         CONSOLE_SetQuiet(0);
-        MUSIC_SetPlayObserver(nullptr);
-        MUSIC_SetOutput(nullptr);
+        tunelog::end();
         EMU_ClockSetVirtual(0);
     }
     // Runs the 100 ms tick for ms milliseconds.
@@ -120,7 +101,7 @@ TEST_F(TimerTest, CountdownAlerts) {
         Model.timer[1].timer = 60;
         TIMER_Reset(1);
         EXPECT_EQ(TIMER_GetValue(1), 60000);
-        start_ms = CLOCK_getms();
+        tunelog::start_ms = CLOCK_getms();
         TIMER_StartStop(1);
         run(85000);
         EXPECT_EQ(TIMER_GetValue(1), -25000);

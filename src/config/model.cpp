@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "config/ini.h"
-#include "config/language.h"
 #include "config/layout.h"
 #include "config/values.h"
 #include "target.h"
@@ -196,6 +195,26 @@ u8 section_number(const char *section, const char *prefix) {
     return (u8)CONFIG_ParseInt(section + strlen(prefix));
 }
 
+// The record a numbered section ("channel3", "trim2") is about, as an index
+// below `count`; or -1 when its lines go nowhere, with *result the handler's
+// answer: 0 for a section without a number ("Unknown <what>"), 1 for one past
+// the table, which is skipped with a console line (when `plural` is given).
+int section_index(const char *section, const char *prefix, const char *what, const char *plural, int count,
+                  int *result) {
+    u8 n = section_number(section, prefix);
+    if (n == 0) {
+        tfp_printf("Unknown %s: %s\n", what, section);
+        *result = 0;
+        return -1;
+    }
+    if (n > count) {
+        if (plural) tfp_printf("%s: Only %d %s are supported\n", section, count, plural);
+        *result = 1;
+        return -1;
+    }
+    return n - 1;
+}
+
 int unknown_section(const char *section) {
     tfp_printf("Unknown Section: '%s'\n", section);
     return 0;
@@ -382,16 +401,11 @@ int read_template(const char *section, const char *value, u8 *templ) {
 }
 
 int read_channel(const char *section, const char *name, const char *value) {
-    u8 n = section_number(section, SECTION_CHANNEL);
-    if (n == 0) {
-        tfp_printf("Unknown Channel: %s\n", section);
-        return 0;
-    }
-    if (n > NUM_OUT_CHANNELS) {
-        tfp_printf("%s: Only %d channels are supported\n", section, NUM_OUT_CHANNELS);
-        return 1;
-    }
-    struct Limit *limit = &Model.limits[n - 1];
+    int result;
+    const int slot =
+        section_index(section, SECTION_CHANNEL, "Channel", "channels", NUM_OUT_CHANNELS, &result);
+    if (slot < 0) return result;
+    struct Limit *limit = &Model.limits[slot];
     if (strcasecmp(name, "reverse") == 0) {
         limit->flags = CONFIG_ParseInt(value) ? (limit->flags | CH_REVERSE) : (limit->flags & ~CH_REVERSE);
         return 1;
@@ -410,28 +424,23 @@ int read_channel(const char *section, const char *name, const char *value) {
         limit->min = (u8)-CONFIG_ParseInt(value);
         return 1;
     }
-    if (strcasecmp(name, "template") == 0) return read_template(section, value, &Model.templates[n - 1]);
+    if (strcasecmp(name, "template") == 0) return read_template(section, value, &Model.templates[slot]);
     tfp_printf("%s: Unknown key: %s\n", section, name);
     return 0;
 }
 
 int read_virtchan(const char *section, const char *name, const char *value) {
-    u8 n = section_number(section, SECTION_VIRTUAL);
-    if (n == 0) {
-        tfp_printf("Unknown Virtual Channel: %s\n", section);
-        return 0;
-    }
-    if (n > NUM_VIRT_CHANNELS) {
-        tfp_printf("%s: Only %d virtual channels are supported\n", section, NUM_VIRT_CHANNELS);
-        return 1;
-    }
+    int result;
+    const int slot = section_index(section, SECTION_VIRTUAL, "Virtual Channel", "virtual channels",
+                                   NUM_VIRT_CHANNELS, &result);
+    if (slot < 0) return result;
     if (strcasecmp(name, "name") == 0) {
-        strlcpy(Model.virtname[n - 1], value, sizeof(Model.virtname[0]));
-        rstrip(Model.virtname[n - 1]);
+        strlcpy(Model.virtname[slot], value, sizeof(Model.virtname[0]));
+        rstrip(Model.virtname[slot]);
         return 1;
     }
     if (strcasecmp(name, "template") == 0) {
-        return read_template(section, value, &Model.templates[NUM_OUT_CHANNELS + n - 1]);
+        return read_template(section, value, &Model.templates[NUM_OUT_CHANNELS + slot]);
     }
     tfp_printf("%s: Unknown key: %s\n", section, name);
     return 0;
@@ -464,16 +473,10 @@ int read_ppmin(const char *section, const char *name, const char *value) {
 }
 
 int read_trim(const char *section, const char *name, const char *value) {
-    u8 n = section_number(section, SECTION_TRIM);
-    if (n == 0) {
-        tfp_printf("Unknown Trim: %s\n", section);
-        return 0;
-    }
-    if (n > NUM_TRIMS) {
-        tfp_printf("%s: Only %d trims are supported\n", section, NUM_TRIMS);
-        return 1;
-    }
-    struct Trim *trim = &Model.trims[n - 1];
+    int result;
+    const int slot = section_index(section, SECTION_TRIM, "Trim", "trims", NUM_TRIMS, &result);
+    if (slot < 0) return result;
+    struct Trim *trim = &Model.trims[slot];
     if (assign_int(trim, _sectrim, section, name, value)) return 1;
     if (strcasecmp(name, "switch") == 0) {
         int sw = CONFIG_FindSwitch(value);
@@ -514,16 +517,10 @@ int read_swash(const char *section, const char *name, const char *value) {
 }
 
 int read_timer(const char *section, const char *name, const char *value) {
-    u8 n = section_number(section, SECTION_TIMER);
-    if (n == 0) {
-        tfp_printf("Unknown Timer: %s\n", section);
-        return 0;
-    }
-    if (n > NUM_TIMERS) {
-        tfp_printf("%s: Only %d timers are supported\n", section, NUM_TIMERS);
-        return 1;
-    }
-    struct Timer *timer = &Model.timer[n - 1];
+    int result;
+    const int slot = section_index(section, SECTION_TIMER, "Timer", "timers", NUM_TIMERS, &result);
+    if (slot < 0) return result;
+    struct Timer *timer = &Model.timer[slot];
     if (strcasecmp(name, "type") == 0) {
         int idx = CONFIG_FindName(TIMER_TYPE_VAL, TIMER_LAST, value);
         if (idx < 0) {
@@ -538,19 +535,17 @@ int read_timer(const char *section, const char *name, const char *value) {
 }
 
 int read_telemalarm(const char *section, const char *name, const char *value) {
-    u8 n = section_number(section, SECTION_TELEMALARM);
-    if (n == 0) {
-        tfp_printf("Unknown Telem-alarm: %s\n", section);
-        return 0;
-    }
-    if (n > TELEM_NUM_ALARMS) return 1;
+    int result;
+    const int slot =
+        section_index(section, SECTION_TELEMALARM, "Telem-alarm", nullptr, TELEM_NUM_ALARMS, &result);
+    if (slot < 0) return result;
     if (strcasecmp(name, "source") == 0) {
         char buf[32];
         int count = TELEMETRY_GetNumTelemSrc();
         for (int i = 1; i <= count; i++) {
             buf[0] = '\0';
             if (strcasecmp(TELEMETRY_ShortName(buf, i), value) == 0) {
-                Model.telem_alarm[n - 1] = (u8)i;
+                Model.telem_alarm[slot] = (u8)i;
                 return 1;
             }
         }
@@ -558,12 +553,12 @@ int read_telemalarm(const char *section, const char *name, const char *value) {
         return 0;
     }
     if (strcasecmp(name, "above") == 0) {
-        u8 bit = (u8)(1 << (n - 1));
+        u8 bit = (u8)(1 << slot);
         Model.telem_flags = CONFIG_ParseInt(value) ? (Model.telem_flags | bit) : (Model.telem_flags & ~bit);
         return 1;
     }
     if (strcasecmp(name, "value") == 0) {
-        Model.telem_alarm_val[n - 1] = CONFIG_ParseInt(value);
+        Model.telem_alarm_val[slot] = CONFIG_ParseInt(value);
         return 1;
     }
     return unknown_section(section);
@@ -928,10 +923,7 @@ int CONFIG_WriteModel(int model_num) {
         tfp_printf("Couldn't open file: %s\n", path);
         return 0;
     }
-    u16 lang = LANGUAGE_Suspend();
-    write_model(fh);
-    LANGUAGE_Resume(lang);
-    return CONFIG_SaveEnd(fh, path);
+    return CONFIG_SaveWith(fh, path, write_model);
 }
 
 int CONFIG_IsModelChanged() {

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "config/ini.h"
-#include "config/language.h"
 #include "config/values.h"
 #include "target.h"
 
@@ -260,10 +259,7 @@ int CONFIG_WriteTx() {
         tfp_printf("Couldn't open tx.ini\n");
         return 0;
     }
-    u16 lang = LANGUAGE_Suspend();
-    write_tx(fh);
-    LANGUAGE_Resume(lang);
-    return CONFIG_SaveEnd(fh, TX_FILE);
+    return CONFIG_SaveWith(fh, TX_FILE, write_tx);
 }
 
 void CONFIG_SaveTxIfNeeded() {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "config/language.h"
 #include "target.h"
 #include "inputs.h"
 
@@ -186,4 +187,11 @@ int CONFIG_SaveEnd(FILE *fh, const char *path) {
     remove(tmp_path);
     tfp_printf("Couldn't write file: %s\n", path);
     return 0;
+}
+
+int CONFIG_SaveWith(FILE *fh, const char *path, void (*write)(FILE *fh)) {
+    u16 lang = LANGUAGE_Suspend();
+    write(fh);
+    LANGUAGE_Resume(lang);
+    return CONFIG_SaveEnd(fh, path);
 }

@@ -49,3 +49,7 @@ FILE *CONFIG_SaveBegin(const char *path);
 // Closes and renames; on any failure the old file stays, the temporary one is
 // removed, one console line is printed and 0 is returned.
 int CONFIG_SaveEnd(FILE *fh, const char *path);
+// Writes the body of a file begun with SaveBegin and ends the save as
+// SaveEnd does. Text translation is off meanwhile, so that the file holds the
+// untranslated names its readers look for, whatever language is loaded.
+int CONFIG_SaveWith(FILE *fh, const char *path, void (*write)(FILE *fh));

@@ -101,6 +101,7 @@ void GUI_DrawButton(guiObject_t *obj) {
     const LabelDesc &style = Display.font[BUTTON_FONT];
     u8 old_font = LCD_SetFont(style.font);
     const char *txt = button->strCallback(obj, button->cb_data);
+<<<<<<< HEAD
     if (txt) {
         // A text too long for the button is drawn in a narrower face; one that
         // still does not fit starts at the left edge rather than off screen.
@@ -112,6 +113,9 @@ void GUI_DrawButton(guiObject_t *obj) {
         LCD_SetFontColor(style.font_color);
         LCD_PrintStringXY((unsigned)(x < box.x ? box.x : x), (unsigned)(y < box.y ? box.y : y), txt);
     }
+=======
+    if (txt) GUI_DrawTextCentered(&box, txt, style.font_color);
+>>>>>>> main
     LCD_SetFont(old_font);
 }
 

@@ -448,6 +448,15 @@ void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx) {
                                   (u16)(map->y_off + idx * map->height));
 }
 
+void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color) {
+    u16 w = 0, h = 0;
+    LCD_GetStringDimensions((const u8 *)txt, &w, &h);
+    int x = box->x + ((int)box->width - w) / 2;
+    int y = box->y + ((int)box->height - h) / 2 + 1;
+    LCD_SetFontColor(color);
+    LCD_PrintStringXY((unsigned)(x < box->x ? box->x : x), (unsigned)(y < box->y ? box->y : y), txt);
+}
+
 // ---------------------------------------------------------------- input
 u8 coords_in_box(const struct guiBox *box, const struct touch *coords) {
     return (coords->x == box->x || (coords->x > box->x && coords->x < box->x + box->width)) &&

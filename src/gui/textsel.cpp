@@ -166,6 +166,7 @@ void GUI_DrawTextSelect(guiObject_t *obj) {
     if (!txt) return;
     const LabelDesc &style = Display.font[TEXTSEL_FONT];
     u8 old_font = LCD_SetFont(style.font);
+<<<<<<< HEAD
     // A value wider than its plate would run over the arrows. The measured width
     // holds a blank column before the first glyph and the gap after the last, so
     // the ink fits inside the plate's rim when it is no wider than the plate.
@@ -176,6 +177,9 @@ void GUI_DrawTextSelect(guiObject_t *obj) {
     int y = box.y + ((int)box.height - h) / 2;
     LCD_SetFontColor(style.font_color);
     LCD_PrintStringXY((unsigned)(x < box.x ? box.x : x), (unsigned)(y < box.y ? box.y : y), txt);
+=======
+    GUI_DrawTextCentered(&box, txt, style.font_color);
+>>>>>>> main
     LCD_SetFont(old_font);
 }
 

@@ -7,26 +7,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
+
+#include "scratch_dir.h"
 
 namespace emurun {
 
 namespace fs = std::filesystem;
 
-inline const fs::path shipped_data = fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12";
+using scratch::shipped_data;
+using scratch::slurp;
 
 // False where the emulator is not part of the build; the callers skip then.
 inline bool built() {
     return TARVIX_EMU[0] != '\0';
-}
-
-inline std::string slurp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // An empty directory of its own for the running test: named after the
@@ -55,9 +54,14 @@ struct EmuResult {
 
 // `tarvix-emu --headless ARGS` with `dir` as the current directory, its
 // standard output kept in dir/out.txt and its errors in dir/err.txt (or in
-// out.txt too, interleaved, with `merge_err`).
-inline EmuResult run(const fs::path &dir, const std::string &args, bool merge_err = false) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" TARVIX_EMU "' --headless " + args +
+// out.txt too, interleaved, with `merge_err`). A run given `timeout_s` is
+// stopped after that many seconds (status 124), so a hang fails the test
+// instead of holding up the suite.
+inline EmuResult run(const fs::path &dir, const std::string &args, bool merge_err = false,
+                     int timeout_s = 0) {
+    const std::string cmd = "cd '" + dir.string() + "' && " +
+                            (timeout_s > 0 ? "timeout " + std::to_string(timeout_s) + " " : std::string()) +
+                            "'" TARVIX_EMU "' --headless " + args +
                             (merge_err ? " >out.txt 2>&1" : " >out.txt 2>err.txt");
     const int st = std::system(cmd.c_str());
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(dir / "out.txt"),
@@ -71,6 +75,16 @@ inline EmuResult run_script(const fs::path &dir, const std::string &script, cons
     std::ofstream(dir / "script.txt") << script;
     return run(dir, "--data '" + data + "' --script script.txt" + (extra.empty() ? "" : " " + extra),
                merge_err);
+}
+
+// The names (without ".script") of the automation scripts in `dir`, sorted.
+inline std::vector<std::string> script_names(const fs::path &dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".script") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Tests that run the emulator: skipped where it is not built, each with its

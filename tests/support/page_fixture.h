@@ -17,18 +17,15 @@
 #include "config/tx.h"
 #include "gui/gui.h"
 #include "pages/480x272x16/pages.h"
+#include "console_reader.h"
+#include "scratch_dir.h"
+#include "widget_text.h"
 #include "target.h"
 
 class PageTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/tarvix-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::copy(std::filesystem::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir_,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(dir_);
+        ASSERT_TRUE(scratch_.enter("tarvix-pages", true));
         CONSOLE_CaptureBegin();
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
@@ -50,8 +47,7 @@ class PageTest : public ::testing::Test {
         gui.mouse = 0;
         SPITouch_Calibrate(0x10000, 0x10000, 0, 0);
         CONSOLE_CaptureEnd();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.leave();
     }
 
     // Opens a page over the main page, as a menu entry does.
@@ -79,19 +75,9 @@ class PageTest : public ::testing::Test {
     }
     static void Select(guiObject_t *obj) { GUI_SetSelected(obj); }
     // Text a selector shows now.
-    static std::string Text(guiTextSelect_t *sel) {
-        const char *t = sel->ValueCB(&sel->header, 0, sel->cb_data);
-        return t ? t : "";
-    }
-    static std::string Text(guiLabel_t *label) {
-        const char *t = label->strCallback ? label->strCallback(&label->header, label->cb_data)
-                                           : (const char *)label->cb_data;
-        return t ? t : "";
-    }
-    static std::string Text(guiButton_t *button) {
-        const char *t = button->strCallback ? button->strCallback(&button->header, button->cb_data) : "";
-        return t ? t : "";
-    }
+    static std::string Text(guiTextSelect_t *sel) { return widget_text::select_text(sel); }
+    static std::string Text(guiLabel_t *label) { return widget_text::label_text(label); }
+    static std::string Text(guiButton_t *button) { return widget_text::button_text(button); }
     // Steps a selector as its arrows do: +1/-1 a short press, +2/-2 a long one.
     static std::string Step(guiTextSelect_t *sel, int dir) {
         const char *t = sel->ValueCB(&sel->header, dir, sel->cb_data);
@@ -118,30 +104,20 @@ class PageTest : public ::testing::Test {
             if (Text((guiLabel_t *)objs[i]) == text && nth-- == 0) return (guiLabel_t *)objs[i];
         return nullptr;
     }
-    // The selector whose box starts at (x, y), or null.
-    static guiTextSelect_t *SelectorAt(int x, int y) {
+    // The first object of a type whose box starts at (x, y), or null.
+    static guiObject_t *ObjectAt(enum GUIType type, int x, int y) {
         guiObject_t *objs[200];
-        int n = Collect(TextSelect, objs, 200);
+        int n = Collect(type, objs, 200);
         for (int i = 0; i < n; i++)
-            if (objs[i]->box.x == x && objs[i]->box.y == y) return (guiTextSelect_t *)objs[i];
+            if (objs[i]->box.x == x && objs[i]->box.y == y) return objs[i];
         return nullptr;
     }
-    static guiButton_t *ButtonAt(int x, int y) {
-        guiObject_t *objs[200];
-        int n = Collect(Button, objs, 200);
-        for (int i = 0; i < n; i++)
-            if (objs[i]->box.x == x && objs[i]->box.y == y) return (guiButton_t *)objs[i];
-        return nullptr;
-    }
+    static guiTextSelect_t *SelectorAt(int x, int y) { return (guiTextSelect_t *)ObjectAt(TextSelect, x, y); }
+    static guiButton_t *ButtonAt(int x, int y) { return (guiButton_t *)ObjectAt(Button, x, y); }
     static void Click(guiButton_t *b) { b->CallBack(&b->header, b->cb_data); }
     // Console output since the last call.
-    std::string Console() {
-        std::string all = CONSOLE_Captured();
-        std::string fresh = all.substr(seen_ < all.size() ? seen_ : all.size());
-        seen_ = all.size();
-        return fresh;
-    }
+    std::string Console() { return console_.fresh(); }
 
-    std::filesystem::path old_, dir_;
-    size_t seen_ = 0;
+    scratch::Cwd scratch_;
+    ConsoleReader console_;
 };

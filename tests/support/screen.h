@@ -11,15 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "screen/480x272x16/lcd.h"
 #include "target.h"
 
 namespace screen {
 
-// Colour at (x, y) as RGB565 (the memory screen keeps 8-bit channels).
-inline u16 at(int x, int y) {
-    const u8 *p = gui.image + ((size_t)y * LCD_WIDTH + x) * 3;
+// Colour at (x, y) of a screen image (8-bit channels, as the memory screen
+// keeps them) as RGB565.
+inline u16 at(const u8 *image, int x, int y) {
+    const u8 *p = image + ((size_t)y * LCD_WIDTH + x) * 3;
     return (u16)(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+}
+// The same on the memory screen.
+inline u16 at(int x, int y) {
+    return at(gui.image, x, y);
 }
 
 // Fills the memory screen directly, without the code under test.
@@ -49,25 +55,16 @@ inline int count(u16 color) {
 class ScratchDir {
    public:
     ScratchDir() {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/tarvix-gfx-XXXXXX";
-        path_ = mkdtemp(tmpl);
-        std::filesystem::create_directories(path_ / "media");
-        std::filesystem::current_path(path_);
+        if (!scratch_.enter("tarvix-gfx")) abort();
+        std::filesystem::create_directories("media");
     }
-    ~ScratchDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path &path() const { return path_; }
+    const std::filesystem::path &path() const { return scratch_.dir(); }
     void write(const std::string &name, const std::vector<u8> &bytes) const {
-        std::ofstream f(path_ / name, std::ios::binary);
-        f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+        scratch::write(path() / name, std::string(bytes.begin(), bytes.end()));
     }
 
    private:
-    std::filesystem::path old_, path_;
+    scratch::Cwd scratch_;
 };
 
 inline std::string source_dir() {

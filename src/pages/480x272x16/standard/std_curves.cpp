@@ -248,12 +248,15 @@ void init(enum CurvesMode mode, enum PageID id) {
         return;
     }
     if (pit_mode >= num_positions && !hold_mode()) pit_mode = PITTHROMODE_NORMAL;
-    GUI_CreateLabelBox(&objs.modelbl, 272, 36, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
-                       _tr("Mode"));
+    // Both captions end a few pixels before their selectors (right-aligned):
+    // "Enabled" started at the mode caption's column and touched its arrow.
+    LabelDesc caption = Display.font[DEFAULT_FONT];
+    caption.style = LABEL_RIGHT;
+    GUI_CreateLabelBox(&objs.modelbl, 230, 36, 84, 14, &caption, nullptr, nullptr, _tr("Mode"));
     GUI_CreateTextSelect(&objs.mode, 320, 35, TEXTSELECT_128, nullptr, mode_cb, nullptr);
     // Narrow: the word has to end before the selector.
-    GUI_CreateLabelBox(&objs.holdlbl, 272, 56, 0, 0, &Display.font[NARROW_FONT], nullptr, nullptr,
-                       _tr("Enabled"));
+    caption.font = Display.font[NARROW_FONT].font;
+    GUI_CreateLabelBox(&objs.holdlbl, 230, 56, 84, 14, &caption, nullptr, nullptr, _tr("Enabled"));
     GUI_CreateTextSelect(&objs.hold, 320, 55, TEXTSELECT_64, hold_press_cb, hold_cb, nullptr);
     GUI_CreateLabelBox(&objs.swlbl, 392, 56, 0, 0, &Display.font[DEFAULT_FONT], switch_label_cb, nullptr,
                        nullptr);
