@@ -101,21 +101,13 @@ void GUI_DrawButton(guiObject_t *obj) {
     const LabelDesc &style = Display.font[BUTTON_FONT];
     u8 old_font = LCD_SetFont(style.font);
     const char *txt = button->strCallback(obj, button->cb_data);
-<<<<<<< HEAD
     if (txt) {
         // A text too long for the button is drawn in a narrower face; one that
         // still does not fit starts at the left edge rather than off screen.
         u16 w = 0, h = 0;
         GUI_SetFittingFont(txt, style.font, box.width, &w, &h);
-        int x = box.x + ((int)box.width - w) / 2;
-        // Centred: the descenders of g, p, y end inside the rim of a 16-high button.
-        int y = box.y + ((int)box.height - h) / 2;
-        LCD_SetFontColor(style.font_color);
-        LCD_PrintStringXY((unsigned)(x < box.x ? box.x : x), (unsigned)(y < box.y ? box.y : y), txt);
+        GUI_DrawTextCentered(&box, txt, style.font_color);
     }
-=======
-    if (txt) GUI_DrawTextCentered(&box, txt, style.font_color);
->>>>>>> main
     LCD_SetFont(old_font);
 }
 

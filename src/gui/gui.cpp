@@ -452,7 +452,8 @@ void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color) 
     u16 w = 0, h = 0;
     LCD_GetStringDimensions((const u8 *)txt, &w, &h);
     int x = box->x + ((int)box->width - w) / 2;
-    int y = box->y + ((int)box->height - h) / 2 + 1;
+    // Centred: the descenders of g, p, y end inside the rim of a 16-high plate.
+    int y = box->y + ((int)box->height - h) / 2;
     LCD_SetFontColor(color);
     LCD_PrintStringXY((unsigned)(x < box->x ? box->x : x), (unsigned)(y < box->y ? box->y : y), txt);
 }

@@ -314,16 +314,13 @@ void GUI_DrawBackground(u16 x, u16 y, u16 w, u16 h);
 void GUI_DrawObject(guiObject_t *obj);
 void GUI_DrawObjects();
 void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx);
-<<<<<<< HEAD
 // Sets the font of a text to be drawn in a plate or button `room` pixels wide:
 // the given font, or the first narrower face of the style (narrow, tiny, micro)
 // it fits in. Gives the text's size in the chosen font.
 void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *height);
-=======
 // Prints txt in the current font, centred in box; a text too big for the box
 // starts at its top left corner rather than outside it.
 void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color);
->>>>>>> main
 
 // input
 u8 GUI_CheckTouch(struct touch *coords, u8 long_press);

@@ -166,20 +166,12 @@ void GUI_DrawTextSelect(guiObject_t *obj) {
     if (!txt) return;
     const LabelDesc &style = Display.font[TEXTSEL_FONT];
     u8 old_font = LCD_SetFont(style.font);
-<<<<<<< HEAD
     // A value wider than its plate would run over the arrows. The measured width
     // holds a blank column before the first glyph and the gap after the last, so
     // the ink fits inside the plate's rim when it is no wider than the plate.
     u16 w = 0, h = 0;
     GUI_SetFittingFont(txt, style.font, select->button.width, &w, &h);
-    int x = box.x + ((int)box.width - w) / 2;
-    // Centred on the plate: the descenders of g, p, y end inside its rim.
-    int y = box.y + ((int)box.height - h) / 2;
-    LCD_SetFontColor(style.font_color);
-    LCD_PrintStringXY((unsigned)(x < box.x ? box.x : x), (unsigned)(y < box.y ? box.y : y), txt);
-=======
     GUI_DrawTextCentered(&box, txt, style.font_color);
->>>>>>> main
     LCD_SetFont(old_font);
 }
 
