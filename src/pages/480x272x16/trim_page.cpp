@@ -77,14 +77,16 @@ void list_edit_cb(guiObject_t *obj, const void *data) {
 int list_row_cb(int absrow, int relrow, int y, void *data) {
     (void)data;
     const void *idx = (const void *)(intptr_t)absrow;
-    const struct LabelDesc *font = &Display.font[DEFAULT_FONT];
     GUI_CreateButton(&list->src[relrow], 84, (u16)y, BUTTON_64x16, list_src_cb, 0, list_edit_cb, idx);
     // The minus button's text changes with the step ("None" for toggles): a
     // box as wide as the column clears the old text when the new one is shorter.
-    struct LabelDesc left = *font;
+    // Both button names in the condensed face of the column titles ("TRIMRV+"
+    // in the plain one touches the step selector), in boxes of one height so
+    // that they share the line of the button and selector texts.
+    struct LabelDesc left = Display.font[NARROW_FONT];
     left.style = LABEL_LEFT;
-    GUI_CreateLabelBox(&list->neg[relrow], 158, (u16)y, 60, 16, &left, list_neg_cb, nullptr, idx);
-    GUI_CreateLabelBox(&list->pos[relrow], 220, (u16)y, 0, 0, font, nullptr, nullptr,
+    GUI_CreateLabelBox(&list->neg[relrow], 158, (u16)y, 60, 14, &left, list_neg_cb, nullptr, idx);
+    GUI_CreateLabelBox(&list->pos[relrow], 220, (u16)y, 60, 14, &left, nullptr, nullptr,
                        INPUT_ButtonName(Model.trims[absrow].pos));
     GUI_CreateTextSelect(&list->step[relrow], 282, (u16)y, TEXTSELECT_96, nullptr, list_step_cb, (void *)idx);
     return 2;
