@@ -191,20 +191,21 @@ void PAGE_TrimEditInit(int page) {
     tp->trim = Model.trims[i];
     PAGE_ShowHeader(_tr("Trim"));
     PAGE_CreateOkButton(424, 4, edit_ok_cb);
-    // Left-aligned, so the boxed labels line up with the others.
+    // Left-aligned boxes as high as the selectors: every caption sits on the
+    // line of its selector's text.
     struct LabelDesc left = Display.font[DEFAULT_FONT];
     left.style = LABEL_LEFT;
     const struct LabelDesc *font = &left;
-    GUI_CreateLabelBox(&edit->srclbl, 144, 96, 0, 0, font, nullptr, nullptr, _tr("Input"));
+    GUI_CreateLabelBox(&edit->srclbl, 144, 96, 96, 16, font, nullptr, nullptr, _tr("Input"));
     GUI_CreateTextSource(&edit->src, 240, 96, TEXTSELECT_96, nullptr, edit_src_cb, edit_src_input_cb,
                          nullptr);
-    GUI_CreateLabelBox(&edit->steplbl, 144, 120, 0, 0, font, nullptr, nullptr, _tr("Trim Step"));
+    GUI_CreateLabelBox(&edit->steplbl, 144, 120, 96, 16, font, nullptr, nullptr, _tr("Trim Step"));
     GUI_CreateTextSelect(&edit->step, 240, 120, TEXTSELECT_96, nullptr, edit_step_cb, nullptr);
-    GUI_CreateLabelBox(&edit->neglbl, 144, 144, 96, 24, font, nullptr, nullptr, _tr("Trim -"));
+    GUI_CreateLabelBox(&edit->neglbl, 144, 144, 96, 16, font, nullptr, nullptr, _tr("Trim -"));
     GUI_CreateTextSelect(&edit->neg, 240, 144, TEXTSELECT_96, nullptr, edit_button_cb, &tp->trim.neg);
-    GUI_CreateLabelBox(&edit->poslbl, 144, 168, 0, 0, font, nullptr, nullptr, _tr("Trim +"));
+    GUI_CreateLabelBox(&edit->poslbl, 144, 168, 96, 16, font, nullptr, nullptr, _tr("Trim +"));
     GUI_CreateTextSelect(&edit->pos, 240, 168, TEXTSELECT_96, nullptr, edit_button_cb, &tp->trim.pos);
-    GUI_CreateLabelBox(&edit->swlbl, 144, 192, 96, 24, font, nullptr, nullptr, _tr("Switch"));
+    GUI_CreateLabelBox(&edit->swlbl, 144, 192, 96, 16, font, nullptr, nullptr, _tr("Switch"));
     GUI_CreateTextSource(&edit->sw, 240, 192, TEXTSELECT_96, nullptr, edit_switch_cb, edit_switch_input_cb,
                          nullptr);
     // The selectors' enable state follows the step from the first picture on.
