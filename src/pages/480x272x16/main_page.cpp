@@ -111,7 +111,11 @@ const char *modelname_cb(guiObject_t *obj, const void *data) {
 const char *time_cb(guiObject_t *obj, const void *data) {
     (void)obj;
     (void)data;
-    return RTC_GetTimeStringShort(tempstring, RTC_GetValue());
+    // The hour is padded to two places; the pad would push the digits of a
+    // one-digit hour against the screen edge, so the label shows them unpadded.
+    const char *str = RTC_GetTimeStringShort(tempstring, RTC_GetValue());
+    while (*str == ' ') str++;
+    return str;
 }
 
 s32 bar_cb(void *data) {
@@ -474,7 +478,7 @@ void PAGE_MainInit(int page) {
     int margin = 45;
     if (Display.flags & SHOW_TIME) {
         mp->time = RTC_GetValue() / 60;
-        GUI_CreateLabelBox(&mo->time, 445, 10, 34, 20, &Display.font[BATTERY_FONT], time_cb, nullptr,
+        GUI_CreateLabelBox(&mo->time, 443, 10, 34, 20, &Display.font[BATTERY_FONT], time_cb, nullptr,
                            nullptr);
         margin = 80;
     }
