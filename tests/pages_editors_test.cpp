@@ -300,6 +300,8 @@ class Reorder : public PageTest {
 TEST_F(Reorder, InsertRemoveMoveAndCopy) {
     open(3, 0, 10);
     EXPECT_EQ(entries(10), (std::vector<int>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(label_text(&ro.name[2]), "e3");
+    EXPECT_EQ(label_text(&ro.name[3]), "") << "a place without an entry stays blank";
     touch(&ro.insert.header);
     EXPECT_EQ(entries(4), (std::vector<int>{255, 1, 2, 3}));
     touch(&ro.remove.header);

@@ -26,8 +26,10 @@ u8 requested_max;
 
 struct reorder_obj *const objs = &gui_objs.u.reorder;
 
+// Places past the last entry hold no entry and stay blank: the owner's text
+// function knows only real entries and would name a nonexistent one.
 const char *entry_text(u8 entry) {
-    return rl.text_cb ? rl.text_cb(entry) : "";
+    return rl.text_cb && entry ? rl.text_cb(entry) : "";
 }
 
 // A list row, filled in the list's selection colour when it holds the
