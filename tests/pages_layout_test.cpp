@@ -189,7 +189,11 @@ TEST_F(LayoutEditor, ExitEndsTheMoveThenLeaves) {
     enter();
     pick(3);  // the trim
     const LabelDesc look = lo->desc[1];
-    EXPECT_NE(memcmp(&lo->elem[3].desc, &look, sizeof(look)), 0);  // inverted while moved
+    // While moved the box keeps the fill of its kind and gains an outline in
+    // its text colour.
+    EXPECT_EQ(lo->elem[3].desc.fill_color, look.fill_color);
+    EXPECT_EQ(lo->elem[3].desc.outline_color, look.font_color);
+    EXPECT_NE(lo->elem[3].desc.outline_color, look.outline_color);
     EXPECT_FALSE(OBJ_IS_HIDDEN(&lo->editelem.header));
     EXPECT_TRUE(GUI_IsTextSelectEnabled(&lo->x.header));
     env.tap(BUT_EXIT);

@@ -157,10 +157,11 @@ void select_for_move(guiLabel_t *label) {
     if (idx < 0 || idx == lp->selected_for_move) return;
     restore_look(lp->selected_for_move);
     set_selected_for_move(idx);
+    // The element being moved gets an outline in its text colour rather than
+    // a box filled in that colour: it keeps the colour of its kind, and a
+    // white slab would hide more of what it is moved over.
     struct LabelDesc desc = lo->desc[look_of(elem_type(idx))];
-    u16 fill = desc.fill_color;
-    desc.fill_color = desc.outline_color = desc.font_color;
-    desc.font_color = fill;
+    desc.outline_color = desc.font_color;
     GUI_SetLabelDesc(label, &desc);
     _GUI_Redraw(&label->header);
 }
