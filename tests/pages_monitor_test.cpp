@@ -120,11 +120,12 @@ TEST_F(Monitors, AOneScreenMonitorLeavesLeftAndRightToTheQuickPages) {
 TEST_F(Monitors, ButtonIndicatorsAndTheLock) {
     show(PAGEID_BTNMON);
     EXPECT_EQ(label_text(&mon.lock), "Touch to Lock");
-    // Enter (px 200) and Exit (px -80) from the placement table.
-    EXPECT_EQ(box_of(&mon.value[16].header), (Box{330, 196, 16, 16}));
+    // Enter (px 200) and Exit (px -80) from the placement table; an indicator
+    // sits a pixel inside its 16 x 16 cell.
+    EXPECT_EQ(box_of(&mon.value[16].header), (Box{331, 197, 14, 14}));
     EXPECT_EQ(box_of(&mon.chan[16].header), (Box{280, 196, 48, 16}));
     EXPECT_EQ(mon.chan[16].desc.style, LABEL_RIGHT);
-    EXPECT_EQ(box_of(&mon.value[17].header), (Box{140, 196, 16, 16}));
+    EXPECT_EQ(box_of(&mon.value[17].header), (Box{141, 197, 14, 14}));
     EXPECT_EQ(label_text(&mon.chan[17]), "Exit");
 
     gui.buttons = CHAN_ButtonMask(BUT_TRIM_L_POS);

@@ -209,8 +209,10 @@ void show_button_page() {
         int px = b.px, py = b.py;
         u16 ix = (u16)(px <= 0 ? 60 - px : px + 130);
         u16 nx = (u16)((px < 0 ? -px : px) + 80);
-        GUI_CreateLabelBox(&objs->value[n], ix, (u16)(py + 16), 16, 16, &Display.font[SMALLBOX_FONT], nullptr,
-                           nullptr, "");
+        // Each indicator fills its 16-pixel cell less a pixel all round, so the
+        // indicators of buttons placed in neighbouring cells stay apart.
+        GUI_CreateLabelBox(&objs->value[n], (u16)(ix + 1), (u16)(py + 17), 14, 14,
+                           &Display.font[SMALLBOX_FONT], nullptr, nullptr, "");
         GUI_CreateLabelBox(&objs->chan[n], nx, (u16)(py + 16), 48, 16, px <= 0 ? &left : &right,
                            button_name_cb, nullptr, (const void *)(intptr_t)b.button);
         n++;
