@@ -401,7 +401,7 @@ int read_template(const char *section, const char *value, u8 *templ) {
 }
 
 int read_channel(const char *section, const char *name, const char *value) {
-    int result;
+    int result = 0;
     const int slot =
         section_index(section, SECTION_CHANNEL, "Channel", "channels", NUM_OUT_CHANNELS, &result);
     if (slot < 0) return result;
@@ -430,7 +430,7 @@ int read_channel(const char *section, const char *name, const char *value) {
 }
 
 int read_virtchan(const char *section, const char *name, const char *value) {
-    int result;
+    int result = 0;
     const int slot = section_index(section, SECTION_VIRTUAL, "Virtual Channel", "virtual channels",
                                    NUM_VIRT_CHANNELS, &result);
     if (slot < 0) return result;
@@ -473,7 +473,7 @@ int read_ppmin(const char *section, const char *name, const char *value) {
 }
 
 int read_trim(const char *section, const char *name, const char *value) {
-    int result;
+    int result = 0;
     const int slot = section_index(section, SECTION_TRIM, "Trim", "trims", NUM_TRIMS, &result);
     if (slot < 0) return result;
     struct Trim *trim = &Model.trims[slot];
@@ -517,7 +517,7 @@ int read_swash(const char *section, const char *name, const char *value) {
 }
 
 int read_timer(const char *section, const char *name, const char *value) {
-    int result;
+    int result = 0;
     const int slot = section_index(section, SECTION_TIMER, "Timer", "timers", NUM_TIMERS, &result);
     if (slot < 0) return result;
     struct Timer *timer = &Model.timer[slot];
@@ -535,7 +535,7 @@ int read_timer(const char *section, const char *name, const char *value) {
 }
 
 int read_telemalarm(const char *section, const char *name, const char *value) {
-    int result;
+    int result = 0;
     const int slot =
         section_index(section, SECTION_TELEMALARM, "Telem-alarm", nullptr, TELEM_NUM_ALARMS, &result);
     if (slot < 0) return result;

@@ -230,7 +230,7 @@ void show_box(int i, int type, int src, u16 x, u16 y, u16 w, u16 h) {
 }
 
 void show_element(int i, const struct elem *e) {
-    u16 x, y, w, h;
+    u16 x = 0, y = 0, w = 0, h = 0;
     GetWidgetLoc((struct elem *)e, &x, &y, &w, &h);
     int type = ELEM_TYPE(e);
     int src = e->src;
@@ -280,7 +280,7 @@ void show_element(int i, const struct elem *e) {
 void show_elements() {
     for (int i = 0; i < NUM_ELEMS; i++) {
         const struct elem *e = &Model.pagecfg2.elem[i];
-        u16 x, y, w, h;
+        u16 x = 0, y = 0, w = 0, h = 0;
         if (!GetWidgetLoc((struct elem *)e, &x, &y, &w, &h)) break;
         show_element(i, e);
     }
