@@ -100,7 +100,8 @@ void build() {
     GUI_RemoveAllObjects();
     const LabelDesc &title = Display.font[TITLE_FONT];
     GUI_CreateLabelBox(&page.title, 4, 4, 0, 0, &title, long_text, nullptr, nullptr);
-    GUI_CreateLabelBox(&page.press_label, 4, 30, 90, 20, &Display.font[NORMALBOX_FONT], nullptr, on_label, "x");
+    GUI_CreateLabelBox(&page.press_label, 4, 30, 90, 20, &Display.font[NORMALBOX_FONT], nullptr, on_label,
+                       "x");
     GUI_CreateButton(&page.change_page, 4, 56, BUTTON_96, long_text, 0, on_page_change, nullptr);
     GUI_CreateButton(&page.plain, 420, 250, BUTTON_96, nullptr, 0, nullptr, nullptr);
     GUI_CreateTextSelect(&page.select, 4, 84, TEXTSELECT_128, on_select, select_text, &page.value);
@@ -115,12 +116,13 @@ void build() {
 }
 
 guiObject_t *object(u8 k) {
-    guiObject_t *all[] = {&page.title.header,   &page.press_label.header, &page.change_page.header,
-                          &page.plain.header,   &page.select.header,      &page.image.header,
-                          &page.rect.header,    &page.bar.header,         &page.trim.header,
-                          &page.graph.header,   &page.list.header,        &page.rows[k % 6].header,
-                          &page.dialog.header,  &page.keyboard.header,    &page.rows_select[k % 6].header,
-                          &page.list.scrollbar.header};
+    guiObject_t *all[] = {
+        &page.title.header,         &page.press_label.header, &page.change_page.header,
+        &page.plain.header,         &page.select.header,      &page.image.header,
+        &page.rect.header,          &page.bar.header,         &page.trim.header,
+        &page.graph.header,         &page.list.header,        &page.rows[k % 6].header,
+        &page.dialog.header,        &page.keyboard.header,    &page.rows_select[k % 6].header,
+        &page.list.scrollbar.header};
     return all[k % (sizeof(all) / sizeof(all[0]))];
 }
 
@@ -208,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             case 13:
                 // A page rebuilding one widget into storage that is still listed.
                 if (GUI_IsInList(&page.press_label.header))
-                    GUI_CreateLabelBox(&page.press_label, a, b, 90, 20, &Display.font[NORMALBOX_FONT], nullptr,
-                                       on_label, "y");
+                    GUI_CreateLabelBox(&page.press_label, a, b, 90, 20, &Display.font[NORMALBOX_FONT],
+                                       nullptr, on_label, "y");
                 break;
         }
         // Every walk of the list must end: a ring would hang here.

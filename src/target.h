@@ -226,8 +226,8 @@ struct TouchSink {
 extern struct TouchSink touch_sink;
 
 // Clock: tick context and shutdown.
-int CLOCK_InTick();     // 1 while the 1 ms tick work runs
-void CLOCK_BlockTick(); // no more ticks on this thread (shutdown)
+int CLOCK_InTick();      // 1 while the 1 ms tick work runs
+void CLOCK_BlockTick();  // no more ticks on this thread (shutdown)
 // Lets the host move on inside a firmware busy wait (headless: 1 ms of
 // virtual time passes; window: pending events are handled).
 void EMU_Idle();

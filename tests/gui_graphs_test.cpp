@@ -8,7 +8,9 @@ using namespace guitest;
 namespace {
 
 s32 bar_value;
-s32 get_value(void *) { return bar_value; }
+s32 get_value(void *) {
+    return bar_value;
+}
 
 class GuiGraphs : public GuiTest {};
 
@@ -17,7 +19,10 @@ TEST_F(GuiGraphs, VerticalBarFillsFromTheBottomInTheSignColour) {
         s32 value;
         int filled;  // rows of the 100 inner rows
         u16 color;
-    } cases[] = {{0, 50, BAR_ZERO}, {10000, 100, BAR_POS}, {-5000, 25, BAR_NEG}, {30000, 100, BAR_POS},
+    } cases[] = {{0, 50, BAR_ZERO},
+                 {10000, 100, BAR_POS},
+                 {-5000, 25, BAR_NEG},
+                 {30000, 100, BAR_POS},
                  {-10000, 0, BAR_NEG}};
     for (const Case &c : cases) {
         guiBarGraph_t g;
@@ -97,7 +102,9 @@ TEST_F(GuiGraphs, EmptyRangeDrawsAnEmptyBar) {
 
 // ---------------------------------------------------------------- XY graph
 s32 curve_value;
-s32 curve(s32, void *) { return curve_value; }
+s32 curve(s32, void *) {
+    return curve_value;
+}
 std::vector<std::pair<s16, s16>> points = {{50, 50}};
 u8 point(s16 *x, s16 *y, u8 pos, void *) {
     if (pos >= points.size()) return 0;
@@ -119,15 +126,16 @@ class GuiXYGraph : public GuiTest {
         GuiTest::SetUp();
         touched.clear();
         curve_value = 0;
-        GUI_CreateXYGraph(&g, 100, 50, 201, 201, -100, -100, 100, 100, 50, 50, curve, point, on_touch, nullptr);
+        GUI_CreateXYGraph(&g, 100, 50, 201, 201, -100, -100, 100, 100, 50, 50, curve, point, on_touch,
+                          nullptr);
     }
 };
 
 TEST_F(GuiXYGraph, GridSkipsZeroWhereTheAxesAre) {
     GUI_RefreshScreen();
-    EXPECT_EQ(pixel(150, 60), XY_GRID);  // x = -50
-    EXPECT_EQ(pixel(250, 60), XY_GRID);  // x = 50
-    EXPECT_EQ(pixel(200, 60), XY_AXIS);  // x = 0
+    EXPECT_EQ(pixel(150, 60), XY_GRID);   // x = -50
+    EXPECT_EQ(pixel(250, 60), XY_GRID);   // x = 50
+    EXPECT_EQ(pixel(200, 60), XY_AXIS);   // x = 0
     EXPECT_EQ(pixel(120, 201), XY_GRID);  // y = -50
     EXPECT_EQ(pixel(120, 101), XY_GRID);  // y = 50
     EXPECT_EQ(pixel(120, 151), XY_AXIS);  // y = 0
