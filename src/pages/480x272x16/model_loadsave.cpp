@@ -258,16 +258,21 @@ void fill_list() {
 }
 
 // ---------------------------------------------------------------- acting on a row
-void load_model(int n) {
-    if (n == CONFIG_GetCurrentModel()) return;
-    CONFIG_SaveModelIfNeeded();
+// Makes model n the current one: radio off, file read, the current model
+// number (a transmitter setting) saved, mixer and radio started again.
+void switch_to_model(int n) {
     PROTOCOL_DeInit();
     CONFIG_ReadModel(n);
-    // The current model number is a transmitter setting.
     CONFIG_SaveTxIfNeeded();
     MIXER_Init();
     MIXER_CalcChannels();
     PROTOCOL_Init(0);
+}
+
+void load_model(int n) {
+    if (n == CONFIG_GetCurrentModel()) return;
+    CONFIG_SaveModelIfNeeded();
+    switch_to_model(n);
 }
 
 void act(int row) {
@@ -280,14 +285,7 @@ void act(int row) {
             break;
         case SAVE_MODEL:
             // The model that was loaded keeps the file it was last saved as.
-            if (CONFIG_WriteModel(n)) {
-                PROTOCOL_DeInit();
-                CONFIG_ReadModel(n);
-                CONFIG_SaveTxIfNeeded();
-                MIXER_Init();
-                MIXER_CalcChannels();
-                PROTOCOL_Init(0);
-            }
+            if (CONFIG_WriteModel(n)) switch_to_model(n);
             break;
         case LOAD_TEMPLATE:
             CONFIG_ReadTemplate(st.files[row]);
