@@ -6,6 +6,8 @@
 #include "config/model.h"
 #include "config/values.h"
 #include "config_fixture.h"
+#include "protocol/protocol.h"
+#include "telemetry.h"
 
 namespace {
 // Every section and key the model file knows, with values away from the defaults.
@@ -650,5 +652,34 @@ TEST(ModelSources, NamesSticksAndOldNames) {
         {"Ch13", -1},      {"Virt11", -1}, {"PPM9", -1},   {"", -1},       {"Nothing", -1},
     };
     for (const auto &c : cases) EXPECT_EQ(CONFIG_FindSource(c.text), c.source) << c.text;
+}
+// Alarms set up under one protocol's telemetry, then the model moved to a
+// protocol without telemetry and saved: the file must load again on a fresh
+// start, where the telemetry family is the default one.
+TEST_F(ModelFile, AlarmsSavedAfterMovingToAProtocolWithoutTelemetryLoadAgain) {
+    Load("name=A\n[radio]\nprotocol=DSMX\n");
+    ASSERT_EQ(TELEMETRY_Type(), TELEM_DSM);
+    auto find = [](const char *name) {
+        char buf[32];
+        for (int i = 1; i <= TELEMETRY_GetNumTelemSrc(); i++)
+            if (strcmp(TELEMETRY_ShortName(buf, (unsigned)i), name) == 0) return i;
+        return 0;
+    };
+    const int fades = find("FadesA"), last = TELEMETRY_GetNumTelemSrc();
+    ASSERT_NE(fades, 0);
+    Model.telem_alarm[0] = (u8)fades;  // a name only this family has
+    Model.telem_alarm[1] = (u8)last;   // past the end of the default family
+    Model.telem_alarm_val[1] = 7;
+    Model.protocol = PROTOCOL_WK2601;
+    PROTOCOL_Load(1);
+    const std::string written = Save(5);
+    memset(&Telemetry, 0, sizeof(Telemetry));  // as after power-on
+    EXPECT_EQ(Load(written, 5), "") << written;
+    EXPECT_EQ(Model.protocol, PROTOCOL_WK2601);
+    char buf[32];
+    EXPECT_EQ(Model.telem_alarm[0], fades)
+        << "kept, under the name the default family gives it: " << TELEMETRY_ShortName(buf, (unsigned)fades);
+    EXPECT_EQ(Model.telem_alarm[1], 0) << "no name to save it under: left out";
+    EXPECT_EQ(Save(6), written) << "saved again, the same file";
 }
 }  // namespace

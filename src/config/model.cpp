@@ -817,9 +817,13 @@ void write_telemalarms(FILE *fh) {
     char name[32];
     for (int i = 0; i < TELEM_NUM_ALARMS; i++) {
         if (!Model.telem_alarm[i]) continue;
-        tfp_fprintf(fh, "[%s%d]\n", SECTION_TELEMALARM, i + 1);
+        // A source the current telemetry family has no name for (one of an
+        // earlier protocol's) cannot be read back: "source=" would make the
+        // whole file fail to load, so the alarm is left out.
         name[0] = '\0';
-        tfp_fprintf(fh, "%s=%s\n", "source", TELEMETRY_ShortName(name, Model.telem_alarm[i]));
+        if (!TELEMETRY_ShortName(name, Model.telem_alarm[i])[0]) continue;
+        tfp_fprintf(fh, "[%s%d]\n", SECTION_TELEMALARM, i + 1);
+        tfp_fprintf(fh, "%s=%s\n", "source", name);
         if (Model.telem_flags & (1 << i)) tfp_fprintf(fh, "%s=1\n", "above");
         tfp_fprintf(fh, "%s=%d\n", "value", Model.telem_alarm_val[i]);
     }

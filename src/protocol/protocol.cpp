@@ -144,6 +144,7 @@ void PROTOCOL_Load(int no_dlg) {
     if (!PROTOCOL_HasModule(Model.protocol)) {
         PROTO_Cmds = nullptr;
         tfp_printf("Module is not defined!\n");
+        TELEMETRY_SetType(TELEM_DEVO);
         return;
     }
     PROTO_Cmds = Model.protocol < PROTOCOL_COUNT ? module_cmds[Model.protocol] : nullptr;
@@ -151,6 +152,12 @@ void PROTOCOL_Load(int no_dlg) {
     if (PROTOCOL_GetTelemetryState() != PROTO_TELEM_UNSUPPORTED) {
         memset(&Telemetry, 0, sizeof(Telemetry));
         TELEMETRY_SetType(PROTOCOL_GetTelemetryType());
+    } else {
+        // The family also names the model's alarm sources in its file. Left
+        // at the previous protocol's, a file saved now would name sources the
+        // next start (which reads it with the family of a fresh start) cannot
+        // find, and the whole model would fail to load.
+        TELEMETRY_SetType(TELEM_DEVO);
     }
 }
 
