@@ -23,7 +23,7 @@ class LcdImage : public ::testing::Test {
     }
     void TearDown() override { CONSOLE_CaptureEnd(); }
     std::string console() const { return CONSOLE_Captured(); }
-    void add(const char *name, const bmp::Spec &s, const std::function<uint16_t(int, int)> &px) {
+    void add(const char *name, const bmp::Layout &s, const std::function<uint16_t(int, int)> &px) {
         dir.write(name, bmp::build(s, px));
     }
     // The screen area (x, y, w, h) shows picture pixels from (ox, oy) on.
@@ -48,7 +48,7 @@ class LcdImage : public ::testing::Test {
 TEST_F(LcdImage, OpaqueFormsDrawWholePictureTopRowFirst) {
     for (bmp::Form form : {bmp::RGB565, bmp::PLAIN}) {
         screen::reset(SCREEN);
-        bmp::Spec s;
+        bmp::Layout s;
         s.w = 12, s.h = 7, s.form = form;
         add("p.bmp", s, pattern);
         LCD_DrawImageFromFile(30, 40, "p.bmp");
@@ -70,7 +70,7 @@ TEST_F(LcdImage, WindowsOfOddAndEvenWidths) {
     };
     for (const Case &c : cases) {
         screen::reset(SCREEN);
-        bmp::Spec s;
+        bmp::Layout s;
         s.w = c.w, s.h = c.h;
         add("p.bmp", s, pattern);
         LCD_DrawWindowedImageFromFile(100, 50, "p.bmp", (s16)c.ww, (s16)c.wh, (u16)c.x_off, (u16)c.y_off);
@@ -83,7 +83,7 @@ TEST_F(LcdImage, WindowsOfOddAndEvenWidths) {
 }
 
 TEST_F(LcdImage, WindowOutOfBoundsIsRefused) {
-    bmp::Spec s;
+    bmp::Layout s;
     s.w = 31, s.h = 9;
     add("p.bmp", s, pattern);
     LCD_DrawWindowedImageFromFile(0, 0, "p.bmp", 22, 4, 10, 0);
@@ -119,25 +119,25 @@ TEST_F(LcdImage, UnsupportedFilesPrintTheirReasonAndDrawNothing) {
     const std::string header = "DEBUG: LCD_DrawWindowedImageFromFile: Buffer read issue?\n";
     struct Case {
         const char *what;
-        std::function<void(bmp::Spec &)> change;
+        std::function<void(bmp::Layout &)> change;
         std::function<void(std::vector<u8> &)> damage;
         std::string message;
     };
-    auto none = [](bmp::Spec &) {};
+    auto none = [](bmp::Layout &) {};
     auto keep = [](std::vector<u8> &) {};
     const Case cases[] = {
-        {"8-bit", [](bmp::Spec &s) { s.bpp = 8; }, keep, fmt},
-        {"24-bit", [](bmp::Spec &s) { s.bpp = 24; }, keep, fmt},
-        {"two planes", [](bmp::Spec &s) { s.planes = 2; }, keep, fmt},
-        {"top-down", [](bmp::Spec &s) { s.top_down = true; }, keep, fmt},
+        {"8-bit", [](bmp::Layout &s) { s.bpp = 8; }, keep, fmt},
+        {"24-bit", [](bmp::Layout &s) { s.bpp = 24; }, keep, fmt},
+        {"two planes", [](bmp::Layout &s) { s.planes = 2; }, keep, fmt},
+        {"top-down", [](bmp::Layout &s) { s.top_down = true; }, keep, fmt},
         {"run-length compressed", none, [](std::vector<u8> &b) { b[30] = 1; }, fmt},
-        {"5-5-5 without alpha", [](bmp::Spec &s) { s.form = bmp::RGB555_NO_ALPHA; }, keep, second},
+        {"5-5-5 without alpha", [](bmp::Layout &s) { s.form = bmp::RGB555_NO_ALPHA; }, keep, second},
         {"wrong signature", none, [](std::vector<u8> &b) { b[0] = 'X'; }, header},
         {"truncated header", none, [](std::vector<u8> &b) { b.resize(40); }, header},
         {"empty file", none, [](std::vector<u8> &b) { b.clear(); }, header},
     };
     for (const Case &c : cases) {
-        bmp::Spec s;
+        bmp::Layout s;
         c.change(s);
         std::vector<u8> bytes = bmp::build(s, pattern);
         c.damage(bytes);
@@ -150,7 +150,7 @@ TEST_F(LcdImage, UnsupportedFilesPrintTheirReasonAndDrawNothing) {
 }
 
 TEST_F(LcdImage, TruncatedPixelDataDrawsTheRowsThatArePresent) {
-    bmp::Spec s;
+    bmp::Layout s;
     s.w = 8, s.h = 6;
     std::vector<u8> bytes = bmp::build(s, pattern);
     bytes.resize(bytes.size() - 16 * 2 - 5);  // the top two rows and a bit are gone
@@ -162,7 +162,7 @@ TEST_F(LcdImage, TruncatedPixelDataDrawsTheRowsThatArePresent) {
 }
 
 TEST_F(LcdImage, PictureWiderThanTheScreenKeepsItsRowsAligned) {
-    bmp::Spec s;
+    bmp::Layout s;
     s.w = 600, s.h = 3;
     add("wide.bmp", s, [](int x, int y) { return pattern(x % 97, y); });
     LCD_DrawImageFromFile(0, 0, "wide.bmp");
@@ -196,7 +196,7 @@ TEST_F(LcdImage, TransparentColumnAndScatteredHoles) {
     };
     for (const Case &c : cases) {
         screen::reset(SCREEN);
-        bmp::Spec s;
+        bmp::Layout s;
         s.w = c.w, s.h = c.h, s.form = bmp::ARGB1555;
         add("t.bmp", s, [&](int x, int y) { return argb(x, y, c.opaque(x, y)); });
         EXPECT_EQ(LCD_ImageIsTransparent("t.bmp"), 1);
@@ -220,7 +220,7 @@ TEST_F(LcdImage, TransparentColumnAndScatteredHoles) {
 }
 
 TEST_F(LcdImage, TransparencyAndDimensionQueries) {
-    bmp::Spec s;
+    bmp::Layout s;
     s.w = 37, s.h = 5;
     add("opaque.bmp", s, pattern);
     s.form = bmp::ARGB1555;

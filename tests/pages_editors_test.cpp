@@ -138,7 +138,7 @@ struct toggle_obj &tg = gui_objs.u.toggle;
 
 // A strip of n icons (n x 32 by 31 pixels).
 void write_strip(const char *path, int icons) {
-    bmp::Spec pic;
+    bmp::Layout pic;
     pic.w = 32 * icons;
     pic.h = 31;
     std::vector<u8> b = bmp::build(pic, [](int x, int) { return (uint16_t)(x * 64); });

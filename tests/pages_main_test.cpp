@@ -318,10 +318,10 @@ TEST_F(MainPage, TogglesShowTheIconOfTheSwitchPosition) {
 }
 
 TEST_F(MainPage, ModelIconIsCutAtTheScreenEdges) {
-    bmp::Spec spec;
-    spec.w = 120;
-    spec.h = 100;
-    std::vector<uint8_t> file = bmp::build(spec, [](int, int) { return (uint16_t)0x07E0; });
+    bmp::Layout shape;
+    shape.w = 120;
+    shape.h = 100;
+    std::vector<uint8_t> file = bmp::build(shape, [](int, int) { return (uint16_t)0x07E0; });
     std::ofstream("modelico/big.bmp", std::ios::binary)
         .write((const char *)file.data(), (std::streamsize)file.size());
     strcpy(Model.icon, "modelico/big.bmp");

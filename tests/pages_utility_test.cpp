@@ -59,7 +59,7 @@ TEST_F(SplashPage, PictureCentredWhenItFitsAndTheVersionBelow) {
     EXPECT_EQ(label_text(&so.version), TARVIX_VERSION);
 
     // A picture as wide as the screen is left out; the label is still placed from its size.
-    bmp::Spec pic;
+    bmp::Layout pic;
     pic.w = 480;
     pic.h = 100;
     std::vector<u8> b = bmp::build(pic, [](int, int) { return (uint16_t)0x1234; });

@@ -11,17 +11,17 @@
 #include "pictures.h"
 
 namespace {
-using gen::FontSpec;
+using gen::FontPlan;
 
 // Glyph height = ascent + descent rows; the ascent leaves room for accents
 // over capitals, the descent for g, p, y.
-FontSpec font(const char *name, const char *ttf, int ppem) {
+FontPlan font(const char *name, const char *ttf, int ppem) {
     int ascent = (int)std::lround(0.90 * ppem);
     int descent = (int)std::lround(0.236 * ppem + 0.3);
     return {name, ttf, ppem, ascent + descent, ascent};
 }
 
-const FontSpec fonts[] = {
+const FontPlan fonts[] = {
     font("micro", "DejaVuSans.ttf", 8),
     font("tiny", "DejaVuSans.ttf", 10),
     font("small", "DejaVuSans.ttf", 11),
@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
     mkdir((dir + "/media").c_str(), 0755);
     mkdir((dir + "/modelico").c_str(), 0755);
     bool ok = true;
-    for (const FontSpec &f : fonts) ok &= gen::write_font(dir + "/media/" + f.name + ".fon", f);
+    for (const FontPlan &f : fonts) ok &= gen::write_font(dir + "/media/" + f.name + ".fon", f);
     for (const gen::Picture &p : gen::pictures()) ok &= gen::write_bmp(dir + "/" + p.path, p.canvas, p.form);
     ok &= gen::write_rle_source(argv[2], gen::usb_logo());
     return ok ? 0 : 1;

@@ -102,7 +102,7 @@ struct Glyph {
 // and the basic Cyrillic block.
 constexpr unsigned ranges[][2] = {{32, 126}, {160, 383}, {0x400, 0x45F}};
 
-Glyph render_glyph(FT_Face f, unsigned code, const FontSpec &s) {
+Glyph render_glyph(FT_Face f, unsigned code, const FontPlan &s) {
     int bpc = (s.height - 1) / 8 + 1;
     int max_cols = 80 / bpc;
     FT_UInt gi = FT_Get_Char_Index(f, code);
@@ -134,7 +134,7 @@ Glyph render_glyph(FT_Face f, unsigned code, const FontSpec &s) {
 }
 }  // namespace
 
-bool write_font(const std::string &path, const FontSpec &s) {
+bool write_font(const std::string &path, const FontPlan &s) {
     FT_Library lib;
     FT_Face f;
     if (FT_Init_FreeType(&lib) || FT_New_Face(lib, font_path(s.ttf), 0, &f)) {

@@ -16,14 +16,14 @@ Rgba edge_backdrop();
 
 bool write_bmp(const std::string &path, const Canvas &c, Bmp form);
 
-struct FontSpec {
+struct FontPlan {
     const char *name;  // file name without ".fon", at most 8 characters
     const char *ttf;
     int ppem;      // FreeType pixel size
     int height;    // glyph height in the file
     int baseline;  // rows above the baseline
 };
-bool write_font(const std::string &path, const FontSpec &spec);
+bool write_font(const std::string &path, const FontPlan &plan);
 
 // Monochrome logo (coverage >= 0.5 is foreground) as the firmware's run bytes,
 // written as a C++ initialiser list.

@@ -9,7 +9,7 @@ namespace bmp {
 
 enum Form { PLAIN, RGB565, ARGB1555, RGB555_NO_ALPHA };
 
-struct Spec {
+struct Layout {
     int w = 4, h = 4;
     Form form = RGB565;
     int bpp = 16;
@@ -27,7 +27,7 @@ inline void put32(std::vector<uint8_t> &b, uint32_t v) {
 }
 
 // pixel(x, y) gives the stored 16-bit value of picture pixel (x, y), y = 0 the top row.
-inline std::vector<uint8_t> build(const Spec &s, const std::function<uint16_t(int, int)> &pixel) {
+inline std::vector<uint8_t> build(const Layout &s, const std::function<uint16_t(int, int)> &pixel) {
     std::vector<uint8_t> b;
     unsigned stride = (unsigned)(s.w * 2 + 3) / 4 * 4;
     unsigned offset = 14 + 56;
