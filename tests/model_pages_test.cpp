@@ -271,7 +271,8 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     // A module that is not fitted is marked.
     Right(164, 2);  // DSMX, J6Pro
     EXPECT_EQ(TextAt(216, 164), "J6Pro");
-    Right(164);  // Flysky needs an A7105
+    Transmitter.module_enable[A7105].port = 0;  // the shipped hardware has one
+    Right(164);                                 // Flysky needs an A7105
     EXPECT_EQ(TextAt(216, 164), "*Flysky");
     Left(164, 9);
     EXPECT_EQ(TextAt(216, 164), "None");
