@@ -4,7 +4,7 @@
 #include "target.h"
 
 namespace {
-// "<low> <pulse> ..." for up to NUM_OUT_CHANNELS pulses of five digits at most.
+// "<low> <pulse> ...": numbers of 16 bits, at most 12 pulses.
 char trace_text[8 + NUM_OUT_CHANNELS * 8];
 }  // namespace
 
@@ -13,7 +13,7 @@ char trace_text[8 + NUM_OUT_CHANNELS * 8];
 void PPM_Enable(unsigned low_time, volatile u16 *pulses) {
     tfp_printf("PPM: low=%d ", (int)low_time);
     int k = 0;
-    tfp_snprintf(trace_text, (int)sizeof(trace_text), "%u", low_time & 0xFFFF);
+    tfp_snprintf(trace_text, (int)sizeof(trace_text), "%d", (int)low_time);
     while (trace_text[k]) k++;
     for (int i = 0; pulses && i < NUM_OUT_CHANNELS && pulses[i]; i++) {
         unsigned width = pulses[i];
