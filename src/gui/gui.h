@@ -318,6 +318,10 @@ void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx);
 // the given font, or the first narrower face of the style (narrow, tiny, micro)
 // it fits in. Gives the text's size in the chosen font.
 void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *height);
+// The longest label text GUI_CutToWidth handles, with its end byte.
+enum { LABEL_CUT_SIZE = 256 };
+const char *GUI_CutToWidth(const char *txt, u16 room);
+const char *GUI_FitToBox(const char *txt, u16 room, u16 box_h);
 // Prints txt in the current font, centred in box; a text too big for the box
 // starts at its top left corner rather than outside it.
 void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color);
