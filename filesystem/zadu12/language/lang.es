@@ -639,12 +639,12 @@ Temperatura
 Longitud
 :Mode %d
 Modo %d
-:Fahren
-Fahrenh.
+:Fahrenheit
+Fahrenheit
 :Celsius
 Celsius
-:Foot
-Pie
+:Feet
+Pies
 :Meter
 Metro
 :Change

@@ -639,12 +639,12 @@ D/R&экспо РН
 Длина
 :Mode %d
 Режим %d
-:Fahren
-Фаренг.
+:Fahrenheit
+Фаренгейт
 :Celsius
 Цельсий
-:Foot
-Фут
+:Feet
+Футы
 :Meter
 Метр
 :Change
