@@ -264,8 +264,12 @@ struct guiXYGraph {
     xy_point_cb point_cb;
     xy_touch_cb touch_cb;
     void *cb_data;
+    s16 marked;  // the point drawn as being edited; -1: none
 };
 typedef struct guiXYGraph guiXYGraph_t;
+// Marks point `pos` (as the point callback numbers them) as the one being
+// edited; -1 marks none.
+void GUI_XYGraphMarkPoint(guiXYGraph_t *graph, int pos);
 
 enum KeyboardType { KEYBOARD_ALPHA = 0, KEYBOARD_NUM = 1, KEYBOARD_SPECIAL = 2 };
 enum { KB_FLAG_CAPS = 1, KB_FLAG_HIGHLIGHT = 2 };
