@@ -56,10 +56,6 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SFHSS, cmd);
 }
 
-[[gnu::weak]] uintptr_t V202_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_V202, cmd);
-}
-
 [[gnu::weak]] uintptr_t SLT_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SLT, cmd);
 }

@@ -7,6 +7,7 @@
 
 namespace {
 u8 framing = NRF24_PLAIN;
+u8 (*ack_status_source)() = nullptr;
 
 bool xn297() {
     return framing != NRF24_PLAIN;
@@ -109,8 +110,14 @@ u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len) {
     return NRF24_Send(payload, len);
 }
 
+void NRF24_SetAckStatusSource(u8 (*source)()) {
+    ack_status_source = source;
+}
+
 u8 NRF24_PacketAck() {
-    switch (NRF24L01_ReadReg(NRF24L01_07_STATUS) & 0x30) {
+    u8 status = NRF24L01_ReadReg(NRF24L01_07_STATUS);
+    if (ack_status_source) status = ack_status_source();
+    switch (status & 0x30) {
         case 0x20:
             return PKT_ACKED;
         case 0x10:

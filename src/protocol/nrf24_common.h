@@ -86,6 +86,10 @@ u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len);
 // Acknowledge check after a send: STATUS bits 0x30.
 enum Nrf24Ack : u8 { PKT_PENDING = 0, PKT_ACKED = 1, PKT_TIMEOUT = 2 };
 u8 NRF24_PacketAck();
+// Tests without an acknowledging chip: after STATUS has been read on the
+// bus, `source` (when set) supplies the value the acknowledge check uses.
+// nullptr (the default) keeps what the chip answered.
+void NRF24_SetAckStatusSource(u8 (*source)());
 
 // A received payload of exactly `len` bytes (at most 32) into buf when
 // STATUS reports RX_DR; returns the length read or 0. Through the XN297
