@@ -97,6 +97,12 @@ int NRF24_ChipSetup(const Nrf24Setup &s) {
     return NRF24_DetectBK2421ForRate(s.bitrate);
 }
 
+void NRF24_SetMode(enum TXRX_State mode) {
+    NRF24L01_SetTxRxMode(mode);
+    if (!xn297() || mode == TXRX_OFF) return;
+    XN297_Configure(mode == TX_EN ? 0x0E : 0x0F);
+}
+
 u8 NRF24_Send(const u8 *payload, u8 len) {
     NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();

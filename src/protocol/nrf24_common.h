@@ -77,6 +77,10 @@ int NRF24_DetectBK2421ForRate(u8 bitrate);
 u8 NRF24_Framing();
 void NRF24_SetFraming(u8 framing);
 
+// NRF24L01_SetTxRxMode; with XN297 framing CONFIG is then written again
+// through the XN297 layer so that the chip's own CRC stays off.
+void NRF24_SetMode(enum TXRX_State mode);
+
 // Flush TX, clear the interrupt flags and write the payload, through the
 // XN297 layer when the framing says so. Returns the status byte.
 u8 NRF24_Send(const u8 *payload, u8 len);
