@@ -129,7 +129,7 @@ u16 bayang_callback() {
         return SEND_STEP;
     }
     if (step == 1) NRF24_SetMode(RX_EN);
-    if (NRF24_Receive(rx, PKT_LEN) && BAYANG_ParseTelemetry(rx, PKT_LEN)) span_received++;
+    if (NRF24_Receive(rx, PKT_LEN)) BAYANG_ParseTelemetry(rx, PKT_LEN);
     step = (u8)(step == LISTENS ? 0 : step + 1);
     return LISTEN_STEP;
 }
@@ -186,6 +186,7 @@ int BAYANG_ParseTelemetry(const u8 *p, int len) {
     TELEMETRY_SetUpdated(TELEM_DSM_FLOG_VOLT2);
     TELEMETRY_SetUpdated(TELEM_DSM_FLOG_HOLDS);
     TELEMETRY_SetUpdated(TELEM_DSM_FLOG_FADESL);
+    if (span_received < 0xFFFF) span_received++;
     return 1;
 }
 

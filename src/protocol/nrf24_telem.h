@@ -6,7 +6,9 @@
 #include "common.h"
 
 int BAYANG_ParseTelemetry(const u8 *p, int len);
-// Frame loss bookkeeping of the Bayang telemetry: called once per callback.
+// Frame loss bookkeeping of the Bayang telemetry: called once per callback;
+// every 1000 calls the packets taken in that span become
+// TELEM_DSM_FLOG_FRAMELOSS, marked updated when fewer than in the span before.
 void BAYANG_CountTelemetrySpan();
 void BAYANG_ResetTelemetry();
 
