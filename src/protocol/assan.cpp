@@ -137,7 +137,7 @@ void assan_start(int bind_now) {
     } else {
         to_data();
     }
-    CLOCK_StartTimer(LISTEN_STEP, assan_callback);
+    NRF24_StartTimer(LISTEN_STEP, assan_callback);
 }
 
 constexpr Nrf24Module module = {assan_start, 8, 8, nullptr, -1, 0, 0, 0, nullptr, nullptr};

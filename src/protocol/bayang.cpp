@@ -163,7 +163,7 @@ void bayang_start(int) {
     step = 0;
     BAYANG_ResetTelemetry();
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(PERIOD, bayang_callback);
+    NRF24_StartTimer(PERIOD, bayang_callback);
 }
 
 constexpr Nrf24Module module = {bayang_start, 11, 11, bay_opts, 0, TELEM_ON, TELEM_DSM, 1, nullptr, nullptr};

@@ -113,7 +113,7 @@ void bluefly_start(int) {
     step = 0;
     // Binding lasts as long as the dialog: one bind packet per period.
     NRF24_BindBegin(&bind, BIND_MS / (STEP * STEPS), BIND_MS);
-    CLOCK_StartTimer(STEP, bluefly_callback);
+    NRF24_StartTimer(STEP, bluefly_callback);
 }
 
 constexpr Nrf24Module module = {bluefly_start, 6, 6, nullptr, -1, 0, 0, 0, nullptr, nullptr};

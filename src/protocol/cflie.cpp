@@ -152,7 +152,7 @@ void cflie_start(int) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
         state = CFLIE_SEARCH;
     }
-    CLOCK_StartTimer(PERIOD, cflie_callback);
+    NRF24_StartTimer(PERIOD, cflie_callback);
 }
 
 constexpr Nrf24Module module = {cflie_start, 5, 5, cflie_opts, 0, TELEM_ON, TELEM_DSM, 0, nullptr, nullptr};

@@ -92,7 +92,7 @@ void cg023_start(int) {
     NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
-    CLOCK_StartTimer(period, cg023_callback);
+    NRF24_StartTimer(period, cg023_callback);
 }
 
 constexpr Nrf24Module module = {cg023_start, 9, 9, cg023_opts, -1, 0, 0, 1, nullptr, nullptr};

@@ -152,7 +152,7 @@ void cx10_start(int) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
     else
         NRF24_BindBegin(&bind, BIND_PACKETS, (BIND_PACKETS * (u32)period + 999) / 1000);
-    CLOCK_StartTimer(period, cx10_callback);
+    NRF24_StartTimer(period, cx10_callback);
 }
 
 constexpr Nrf24Module module = {cx10_start, 12, 5, cx10_opts, -1, 0, 0, 1, nullptr, nullptr};

@@ -92,7 +92,7 @@ void esky_start(int bind_now) {
     bind.left = 0;
     bind.endless = 0;
     if (bind_now) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(PERIOD, esky_callback);
+    NRF24_StartTimer(PERIOD, esky_callback);
 }
 
 u32 esky_current_id() {

@@ -103,7 +103,7 @@ void esky150_start(int bind_now) {
     bind.left = 0;
     bind.endless = 0;
     if (bind_now) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(bind_now ? BIND_GAP : PERIOD, esky150_callback);
+    NRF24_StartTimer(bind_now ? BIND_GAP : PERIOD, esky150_callback);
 }
 
 constexpr Nrf24Module module = {esky150_start, 7, 4, ESKY2_PROTOCOL_OPTIONS, -1, 0, 0, 0, nullptr, nullptr};

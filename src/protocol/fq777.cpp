@@ -122,7 +122,7 @@ void fq777_start(int) {
     hop = 0;
     counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(PERIOD, fq777_callback);
+    NRF24_StartTimer(PERIOD, fq777_callback);
 }
 
 constexpr Nrf24Module module = {fq777_start, 10, 10, fq777_opts, -1, 0, 0, 1, nullptr, nullptr};

@@ -154,7 +154,7 @@ void inav_start(int) {
     sent = false;
     state = INAV_BIND;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(PERIOD, inav_callback);
+    NRF24_StartTimer(PERIOD, inav_callback);
 }
 
 u8 inav_channels() {

@@ -8,6 +8,7 @@
 namespace {
 u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
+u16 (*timer_cb)() = nullptr;
 
 bool xn297() {
     return framing != NRF24_PLAIN;
@@ -262,6 +263,15 @@ void NRF24_RepairOptions(const char *const *opts) {
             v = 0;
         }
     }
+}
+
+void NRF24_StartTimer(unsigned first_us, u16 (*cb)()) {
+    timer_cb = cb;
+    CLOCK_StartTimer(first_us, cb);
+}
+
+Nrf24Callback NRF24_TimerCallback() {
+    return timer_cb;
 }
 
 uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {

@@ -21,7 +21,7 @@
 //       CLOCK_StopTimer(); chip_setup(); NRF24_PowerInit(&power);
 //       u32 id = NRF24_MakeId(nullptr);
 //       NRF24_BindBegin(&bind, packets, ms);     // SetBindState + binding tune
-//       CLOCK_StartTimer(first_delay, callback);
+//       NRF24_StartTimer(first_delay, callback);
 //   }
 //   constexpr Nrf24Module module = {start, 11, 11, opts, 0, 1, TELEM_DSM, 1, nullptr, nullptr};
 //   uintptr_t Xyz_Cmds(enum ProtoCmds cmd) { return NRF24_Cmds(module, cmd); }
@@ -159,6 +159,13 @@ u32 NRF24_SwitchFlags(const Nrf24SwitchFlag *table, int n);
 void NRF24_RepairOptions(const char *const *opts);
 // Number of values of option `idx` (list options), or 0 for numeric or absent.
 int NRF24_OptionCount(const char *const *opts, int idx);
+
+// ---------------------------------------------------------------- timer
+// CLOCK_StartTimer, remembering the callback so that benchmarks and tests
+// can run one callback on its own.
+void NRF24_StartTimer(unsigned first_us, u16 (*cb)());
+typedef u16 (*Nrf24Callback)();
+Nrf24Callback NRF24_TimerCallback();
 
 // ---------------------------------------------------------------- command entry
 struct Nrf24Module {

@@ -280,7 +280,7 @@ void v202_start(int bind) {
         counter = 250;
     }
     set_tx_id(NRF24_MakeId(nullptr));
-    CLOCK_StartTimer(50000, v202_callback);
+    NRF24_StartTimer(50000, v202_callback);
 }
 
 constexpr Nrf24Module module = {v202_start, 12, 6, v202_opts, -1, 0, 0, 0, nullptr, nullptr};
