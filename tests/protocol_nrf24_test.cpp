@@ -1,5 +1,8 @@
 // The NRF24L01 family: the shared chip set-up, id, binding, options,
 // sticks and switches, and the command entry's common answers.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,9 +12,11 @@
 #include "protocol/options.h"
 #include "protocol_test_util.h"
 #include "support/console_reader.h"
+#include "support/emu_run.h"
 
 using radio_test::RadioTest;
 using Frames = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 namespace {
 std::vector<u16> tunes;
@@ -783,5 +788,100 @@ TEST_F(Nrf24ModulesTest, PacketsPeriodsBindingAndChannels) {
             EXPECT_EQ(sw_byte(data.back().payload, c.switch_byte) & 0x0F, c.sw_value);
         }
         PROTOCOL_DeInit();
+    }
+}
+
+// ---------------------------------------------------------------- end to end in the headless emulator
+
+namespace {
+// Trace line "<ms> NRF24L01 tx <bytes> rx <bytes>": the payload writes.
+std::vector<std::pair<u32, Bytes>> trace_payloads(const std::string &text) {
+    std::vector<std::pair<u32, Bytes>> v;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        u32 ms;
+        std::string module, word;
+        if (!(in >> ms >> module >> word) || module != "NRF24L01" || word != "tx") continue;
+        Bytes b;
+        while (in >> word && word != "rx") b.push_back((u8)std::stoul(word, nullptr, 16));
+        if (b.size() > 1 && b[0] == NRF24L01_A0_TX_PAYLOAD) v.push_back({ms, Bytes(b.begin() + 1, b.end())});
+    }
+    return v;
+}
+
+std::vector<std::vector<s32>> printed_channels(const std::string &out) {
+    std::vector<std::vector<s32>> v;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("channels:", 0) != 0) continue;
+        std::istringstream in(line.substr(9));
+        std::vector<s32> c;
+        s32 x;
+        while (in >> x) c.push_back(x);
+        v.push_back(c);
+    }
+    return v;
+}
+}  // namespace
+
+TEST(Nrf24EndToEnd, SticksMovedByKeysReachThePackets) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    struct Case {
+        const char *name;
+        Framing framing;
+        bool (*is_data)(const Bytes &);
+        void (*read)(const Bytes &, s32 *);
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"Bayang", XN297, [](const Bytes &p) { return first_is(p, 0xA5); }, read_bayang, 25},
+        {"iNAV", PLAIN, [](const Bytes &p) { return first_is(p, 0x11); }, read_inav, 25},
+        {"ESky", PLAIN, [](const Bytes &p) { return p.size() == 13 && p[12] != 0xEB; }, read_esky, 25},
+        {"FQ777", FQ777_FRAMES, [](const Bytes &p) { return p.size() == 8 && p[0] != 0x20; }, read_fq777,
+         100},
+    };
+    // The first print at 45000 (after the longest binding), the keys take 100
+    // each, the second print at 55400.
+    const std::string script =
+        "wait 45000\nprint channels\nkey r\nkey r\nkey e\nkey w\nwait 10000\nprint channels\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = emurun::fresh_dir(std::string("tarvix-nrf24-") + c.name);
+        fs::create_directories(dir / "data" / "models");
+        std::ofstream(dir / "data" / "hardware.ini") << "[modules]\nenable-NRF24L01=A15\nhas_pa-NRF24L01=1\n";
+        std::ofstream model(dir / "data" / "models" / "model1.ini");
+        model << "name=Trace\nmixermode=Advanced\ntype=plane\n[radio]\nprotocol=" << c.name
+              << "\nnum_channels=6\nfixed_id=4242\n";
+        const char *src[4] = {"AIL", "ELE", "THR", "RUD"};
+        for (int i = 0; i < 4; i++)
+            model << "[channel" << i + 1 << "]\ntemplate=simple\n[mixer]\nsrc=" << src[i] << "\ndest=Ch"
+                  << i + 1 << "\n";
+        model.close();
+        auto r = emurun::run_script(dir, script, "data", "--mute --trace-radio trace", true);
+        ASSERT_EQ(r.status, 0) << r.out.substr(0, 400);
+        auto printed = printed_channels(r.out);
+        ASSERT_EQ(printed.size(), 2u);
+        ASSERT_NE(printed[0], printed[1]) << "the keys moved the sticks";
+        auto sent = trace_payloads(scratch::slurp(dir / "trace"));
+        const u32 windows[2][2] = {{42000, 44950}, {46000, 55350}};
+        for (int w = 0; w < 2; w++) {
+            int seen = 0;
+            for (const auto &[ms, raw] : sent) {
+                if (ms < windows[w][0] || ms > windows[w][1]) continue;
+                Bytes p = c.framing == XN297          ? xn297_payload(raw)
+                          : c.framing == FQ777_FRAMES ? fq777_payload(raw)
+                                                      : raw;
+                if (!c.is_data(p)) continue;
+                s32 got[4];
+                c.read(p, got);
+                for (int k = 0; k < 4; k++)
+                    EXPECT_NEAR(got[k], printed[w][k], c.tolerance) << "print " << w << " ch " << k;
+                seen++;
+            }
+            EXPECT_GT(seen, 0) << "data packets in window " << w;
+        }
     }
 }
