@@ -885,3 +885,150 @@ TEST(Nrf24EndToEnd, SticksMovedByKeysReachThePackets) {
         }
     }
 }
+
+TEST_F(Nrf24Test, CommandAnswersOfEachModule) {
+    struct Case {
+        int protocol;
+        ProtoCmd cmds;
+        uintptr_t numchan, defchan, autobind;
+        const char *const *opts;
+        intptr_t telem;  // with all options 0
+        uintptr_t telem_type;
+    };
+    const intptr_t U = PROTO_TELEM_UNSUPPORTED;
+    const Case cases[] = {
+        {PROTOCOL_V202, V202_Cmds, 12, 6, 0, v202_opts, U, 0},
+        {PROTOCOL_CFlie, CFlie_Cmds, 5, 5, 0, cflie_opts, PROTO_TELEM_OFF, TELEM_DSM},
+        {PROTOCOL_ESKY150, ESKY150_Cmds, 7, 4, 0, ESKY2_PROTOCOL_OPTIONS, U, 0},
+        {PROTOCOL_ESKY, ESKY_Cmds, 6, 6, 0, nullptr, U, 0},
+        {PROTOCOL_BLUEFLY, BlueFly_Cmds, 6, 6, 0, nullptr, U, 0},
+        {PROTOCOL_CX10, CX10_Cmds, 12, 5, 1, cx10_opts, U, 0},
+        {PROTOCOL_CG023, CG023_Cmds, 9, 9, 1, cg023_opts, U, 0},
+        {PROTOCOL_BAYANG, Bayang_Cmds, 11, 11, 1, bay_opts, PROTO_TELEM_OFF, TELEM_DSM},
+        {PROTOCOL_ASSAN, ASSAN_Cmds, 8, 8, 0, nullptr, U, 0},
+        {PROTOCOL_FQ777, FQ777_Cmds, 10, 10, 1, fq777_opts, U, 0},
+        {PROTOCOL_INAV, INAV_Cmds, 16, 16, 1, inav_opts, PROTO_TELEM_ON, TELEM_DSM},
+    };
+    for (const Case &c : cases) {
+        Model.protocol = (u8)c.protocol;
+        Model.fixed_id = 0x5A5A;
+        for (auto &o : Model.proto_opts) o = 0;
+        SCOPED_TRACE(ProtocolNames[c.protocol]);
+        EXPECT_EQ(c.cmds(PROTOCMD_NUMCHAN), c.numchan);
+        EXPECT_EQ(c.cmds(PROTOCMD_DEFAULT_NUMCHAN), c.defchan);
+        EXPECT_EQ(c.cmds(PROTOCMD_CHECK_AUTOBIND), c.autobind);
+        EXPECT_EQ(c.cmds(PROTOCMD_GETOPTIONS), reinterpret_cast<uintptr_t>(c.opts));
+        EXPECT_EQ((intptr_t)c.cmds(PROTOCMD_TELEMETRYSTATE), c.telem);
+        EXPECT_EQ(c.cmds(PROTOCMD_TELEMETRYTYPE), c.telem_type);
+        if (c.protocol != PROTOCOL_ESKY) {
+            EXPECT_EQ(c.cmds(PROTOCMD_CURRENT_ID), 0x5A5Au);
+        }
+        EXPECT_EQ(c.cmds(PROTOCMD_SETOPTIONS), 0u);
+        EXPECT_EQ((intptr_t)c.cmds(PROTOCMD_RESET), 1);
+    }
+    // Through the manager, as the pages ask: iNAV's count is capped at 12.
+    Model.protocol = PROTOCOL_INAV;
+    PROTOCOL_Load(0);
+    EXPECT_EQ(PROTOCOL_NumChannels(), 12);
+    EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 12);
+}
+
+TEST_F(Nrf24Test, AnyFixedIdGivesUsableChannels) {
+    // Every RF_CH written stays inside the chip's 126 channels and the
+    // packets carry what the module documents, whatever the fixed id.
+    const int protocols[] = {PROTOCOL_V202,    PROTOCOL_BAYANG,  PROTOCOL_CFlie, PROTOCOL_INAV,
+                             PROTOCOL_ASSAN,   PROTOCOL_BLUEFLY, PROTOCOL_CG023, PROTOCOL_CX10,
+                             PROTOCOL_ESKY150, PROTOCOL_ESKY,    PROTOCOL_FQ777};
+    const u32 ids[] = {0, 1, 99, 100, 299, 300, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 123456789};
+    for (int p : protocols) {
+        for (u32 id : ids) {
+            restart_trace();
+            Model.protocol = (u8)p;
+            Model.fixed_id = id;
+            for (auto &o : Model.proto_opts) o = 0;
+            Model.num_channels = 8;
+            PROTOCOL_Init(1);
+            EMU_ClockAdvance(100000);
+            unsigned writes = 0;
+            for (unsigned i : frames_starting(0x25, 2)) {
+                if (frame(i).len != 2) continue;  // the BK2421 bank-1 register 5
+                EXPECT_LE(frame(i).tx[1], 125) << ProtocolNames[p] << " id " << id;
+                writes++;
+            }
+            EXPECT_GT(writes, 0u) << ProtocolNames[p];
+            EXPECT_FALSE(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).empty() && p != PROTOCOL_ASSAN)
+                << ProtocolNames[p] << " sends";
+            PROTOCOL_DeInit();
+        }
+    }
+}
+
+TEST_F(Nrf24Test, ModulesThatWaitForTheReceiver) {
+    // On the echo bus no receiver ever answers: these bind for ever without
+    // sending data (ASSAN listens, CFlie searches, CX10 "Blue-A" asks).
+    struct Case {
+        int protocol;
+        s16 opt0;
+        u32 fixed_id;
+        bool bind_cmd;
+        u8 channel;    // the RF_CH they stay on
+        int max_sent;  // payloads written in the run
+    };
+    const Case cases[] = {
+        {PROTOCOL_ASSAN, 0, 5, true, 3, 0},
+        {PROTOCOL_CFlie, 0, 0, false, 0, 1},
+        {PROTOCOL_CX10, 1, 5, false, 2, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(ProtocolNames[c.protocol]);
+        restart_trace();
+        Model.protocol = (u8)c.protocol;
+        Model.fixed_id = c.fixed_id;
+        for (auto &o : Model.proto_opts) o = 0;
+        Model.proto_opts[0] = c.opt0;
+        PROTOCOL_Init(1);
+        if (c.bind_cmd) PROTOCOL_Bind();
+        EMU_ClockAdvance(100000);
+        EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+        unsigned sent = (unsigned)frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size();
+        EXPECT_LE(sent, (unsigned)c.max_sent);
+        for (unsigned i : frames_starting(0x25, 2)) {
+            if (frame(i).len != 2) continue;  // the BK2421 bank-1 register 5
+            EXPECT_EQ(frame(i).tx[1], c.channel);
+        }
+        PROTOCOL_DeInit();
+    }
+    // The CFlie search packet: one byte at 250 kbps; an acknowledge ends the search.
+    restart_trace();
+    NRF24_SetAckStatusSource(acked);
+    Model.protocol = PROTOCOL_CFlie;
+    Model.fixed_id = 0;
+    PROTOCOL_Init(1);
+    EMU_ClockAdvance(20000);
+    auto w = frames_starting(NRF24L01_A0_TX_PAYLOAD, 2);
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(tx(w[0]), "A0 FF");
+    EXPECT_EQ(frame(w[1]).len, 11);  // then data packets
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+    NRF24_SetAckStatusSource(nullptr);
+}
+
+TEST_F(Nrf24Test, EskyWaitsForTheSentFlag) {
+    Model.protocol = PROTOCOL_ESKY;
+    Model.fixed_id = 3;
+    PROTOCOL_Init(1);
+    EMU_ClockAdvance(3333 * 4 + 100);
+    EXPECT_EQ(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size(), 4u) << "the echo bus shows TX_DS";
+    // STATUS without TX_DS: no packet more, a poll every 100.
+    NRF24_SetAckStatusSource([]() -> u8 { return 0x0E; });
+    restart_trace();
+    EMU_ClockAdvance(13333);
+    EXPECT_TRUE(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).empty());
+    auto polls = frames_starting(NRF24L01_07_STATUS, 2);
+    ASSERT_GE(polls.size(), 90u);
+    for (size_t i = 1; i < polls.size(); i++) EXPECT_EQ(frame(polls[i]).ms - frame(polls[i - 1]).ms, 100u);
+    NRF24_SetAckStatusSource(nullptr);
+    restart_trace();
+    EMU_ClockAdvance(200);
+    EXPECT_EQ(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size(), 1u) << "sends again once the flag shows";
+}

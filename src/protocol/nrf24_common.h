@@ -94,6 +94,8 @@ u8 NRF24_PacketAck();
 // bus, `source` (when set) supplies the value the acknowledge check uses.
 // nullptr (the default) keeps what the chip answered.
 void NRF24_SetAckStatusSource(u8 (*source)());
+// STATUS (through the same source) has TX_DS: the last payload left.
+bool NRF24_SentFlag();
 
 // A received payload of exactly `len` bytes (at most 32) into buf when
 // STATUS reports RX_DR; returns the length read or 0. Through the XN297
