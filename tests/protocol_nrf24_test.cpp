@@ -1032,3 +1032,75 @@ TEST_F(Nrf24Test, EskyWaitsForTheSentFlag) {
     EMU_ClockAdvance(200);
     EXPECT_EQ(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size(), 1u) << "sends again once the flag shows";
 }
+
+TEST_F(Nrf24ModulesTest, HopChannelsFollowTheId) {
+    // The channel written before each packet, against the channels a
+    // receiver derives from what the packets carry.
+    struct Case {
+        const char *name;
+        int protocol;
+        s16 opt0;
+        Framing framing;
+        // Expected channel of packet i (bind packets included), from the packets.
+        int (*expect)(const std::vector<Bytes> &all, size_t i);
+    };
+    static const Case cases[] = {
+        {"Bayang", PROTOCOL_BAYANG, 0, XN297,
+         [](const std::vector<Bytes> &all, size_t i) {
+             int a = (all[0][1] & 0x1F) + 16;  // bind packet: address byte 0
+             const int cycle[4] = {0, a, a + 32, a + 64};
+             return cycle[i % 4];
+         }},
+        {"ESky150", PROTOCOL_ESKY150, 0, PLAIN,
+         [](const std::vector<Bytes> &all, size_t i) {
+             u32 seed = (u32)all[i][0] | (u32)all[i][1] << 8 | (u32)all[i][2] << 16 | (u32)all[i][3] << 24;
+             return (int)(seed % 37) + ((i / 2) % 2 ? 42 : 2);
+         }},
+        {"ESky", PROTOCOL_ESKY, 0, PLAIN,
+         [](const std::vector<Bytes> &all, size_t i) {
+             int c = all[i][12];
+             const int seq[6] = {2 + c, 2 + c, 40 + c, 2 + c, 40 + c, 40 + c};
+             return seq[i % 6];
+         }},
+        {"CX10 Green", PROTOCOL_CX10, 0, XN297,
+         [](const std::vector<Bytes> &all, size_t i) {
+             if (i < 4) return 2;  // bind channel
+             size_t k = (i - 4) % 4;
+             return 3 + (all[i][1 + k] & 0x0F) + 16 * (int)k;
+         }},
+        {"CX10 Q282", PROTOCOL_CX10, 3, XN297,
+         [](const std::vector<Bytes> &, size_t i) { return i < 4 ? 2 : 70 + 2 * (int)((i - 4) % 4); }},
+        {"CX10 MK33041", PROTOCOL_CX10, 6, XN297,
+         [](const std::vector<Bytes> &, size_t i) { return i < 4 ? 2 : 72 + 2 * (int)((i - 4) % 4); }},
+    };
+    for (u32 id : {7u, 0xC0FFEEu, 0xFFFFFFFFu}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " id " + std::to_string(id));
+            restart_trace();
+            Model.protocol = (u8)c.protocol;
+            for (auto &o : Model.proto_opts) o = 0;
+            Model.proto_opts[0] = c.opt0;
+            Model.fixed_id = id;
+            Model.num_channels = 6;
+            PROTOCOL_Init(1);
+            EMU_ClockAdvance(60000);
+            std::vector<Bytes> all;
+            std::vector<int> channel;
+            int ch = -1;
+            for (unsigned i = 0; i < count(); i++) {
+                if (buf[i].len == 2 && buf[i].tx[0] == 0x25) ch = buf[i].tx[1];
+                if (buf[i].len > 1 && buf[i].tx[0] == NRF24L01_A0_TX_PAYLOAD) {
+                    Bytes raw(buf[i].tx + 1, buf[i].tx + buf[i].len);
+                    all.push_back(c.framing == XN297 ? xn297_payload(raw) : raw);
+                    channel.push_back(ch);
+                }
+            }
+            ASSERT_GE(all.size(), 12u);
+            for (size_t i = 0; i < all.size(); i++) {
+                ASSERT_FALSE(all[i].empty());
+                EXPECT_EQ(channel[i], c.expect(all, i)) << "packet " << i;
+            }
+            PROTOCOL_DeInit();
+        }
+    }
+}
