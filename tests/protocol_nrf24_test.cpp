@@ -1104,3 +1104,29 @@ TEST_F(Nrf24ModulesTest, HopChannelsFollowTheId) {
         }
     }
 }
+
+TEST_F(Nrf24ModulesTest, PowerChangesReachTheChipWhileFlying) {
+    const int protocols[] = {PROTOCOL_V202,    PROTOCOL_BAYANG,  PROTOCOL_CFlie, PROTOCOL_INAV,
+                             PROTOCOL_ASSAN,   PROTOCOL_BLUEFLY, PROTOCOL_CG023, PROTOCOL_CX10,
+                             PROTOCOL_ESKY150, PROTOCOL_ESKY,    PROTOCOL_FQ777};
+    NRF24_SetAckStatusSource(acked);
+    for (int p : protocols) {
+        SCOPED_TRACE(ProtocolNames[p]);
+        Model.protocol = (u8)p;
+        for (auto &o : Model.proto_opts) o = 0;
+        Model.fixed_id = 105;
+        Model.num_channels = 6;
+        Model.tx_power = TXPOWER_150mW;
+        PROTOCOL_Init(1);
+        EMU_ClockAdvance(200000);  // past binding
+        restart_trace();
+        EMU_ClockAdvance(200000);
+        EXPECT_TRUE(frames_starting(0x26, 2).empty()) << "unchanged power is not written again";
+        Model.tx_power = TXPOWER_3mW;
+        EMU_ClockAdvance(200000);
+        auto w = frames_starting(0x26, 2);
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(frame(w[0]).tx[1] & 0x06, 0x02) << "power bits for 3mW";
+        PROTOCOL_DeInit();
+    }
+}
