@@ -1130,3 +1130,27 @@ TEST_F(Nrf24ModulesTest, PowerChangesReachTheChipWhileFlying) {
         PROTOCOL_DeInit();
     }
 }
+
+TEST_F(Nrf24ModulesTest, BayangListensFourTimesPerPacketWithTelemetry) {
+    for (int telem : {0, 1}) {
+        SCOPED_TRACE(telem);
+        restart_trace();
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        Model.protocol = PROTOCOL_BAYANG;
+        for (auto &o : Model.proto_opts) o = 0;
+        Model.proto_opts[0] = (s16)telem;
+        Model.fixed_id = 3;
+        Model.num_channels = 11;
+        PROTOCOL_Init(1);
+        EMU_ClockAdvance(450 * 200);
+        size_t packets = frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size();
+        size_t reads = frames_starting(NRF24L01_61_RX_PAYLOAD, 2).size();
+        EXPECT_NEAR((double)packets, 200.0, 1.0);
+        EXPECT_NEAR((double)reads, telem ? 4.0 * (double)packets : 0.0, 4.0);
+        // What the echo bus hands back is no receiver packet.
+        EXPECT_EQ(Telemetry.value[TELEM_DSM_FLOG_VOLT1], 0);
+        EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_DSM_FLOG_VOLT1));
+        EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_DSM_FLOG_FRAMELOSS));
+        PROTOCOL_DeInit();
+    }
+}
