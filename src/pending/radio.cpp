@@ -56,10 +56,6 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SFHSS, cmd);
 }
 
-[[gnu::weak]] uintptr_t V202_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_V202, cmd);
-}
-
 [[gnu::weak]] uintptr_t SLT_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SLT, cmd);
 }
@@ -76,10 +72,6 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SymaX, cmd);
 }
 
-[[gnu::weak]] uintptr_t CFlie_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_CFlie, cmd);
-}
-
 [[gnu::weak]] uintptr_t H377_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_H377, cmd);
 }
@@ -92,36 +84,12 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_KN, cmd);
 }
 
-[[gnu::weak]] uintptr_t ESKY150_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_ESKY150, cmd);
-}
-
-[[gnu::weak]] uintptr_t ESKY_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_ESKY, cmd);
-}
-
-[[gnu::weak]] uintptr_t BlueFly_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_BLUEFLY, cmd);
-}
-
-[[gnu::weak]] uintptr_t CX10_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_CX10, cmd);
-}
-
-[[gnu::weak]] uintptr_t CG023_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_CG023, cmd);
-}
-
 [[gnu::weak]] uintptr_t HonTai_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_HONTAI, cmd);
 }
 
 [[gnu::weak]] uintptr_t FY326_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_FY326, cmd);
-}
-
-[[gnu::weak]] uintptr_t Bayang_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_BAYANG, cmd);
 }
 
 [[gnu::weak]] uintptr_t H8_3D_Cmds(enum ProtoCmds cmd) {
@@ -134,18 +102,6 @@
 
 [[gnu::weak]] uintptr_t MT99XX_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_MT99XX, cmd);
-}
-
-[[gnu::weak]] uintptr_t ASSAN_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_ASSAN, cmd);
-}
-
-[[gnu::weak]] uintptr_t FQ777_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FQ777, cmd);
-}
-
-[[gnu::weak]] uintptr_t INAV_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_INAV, cmd);
 }
 
 [[gnu::weak]] uintptr_t Q303_Cmds(enum ProtoCmds cmd) {

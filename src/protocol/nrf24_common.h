@@ -1,0 +1,192 @@
+// What every NRF24L01 module shares: chip set-up ending in the BK2421 check,
+// the transmitter id, bind counting with its tunes, power re-application,
+// the common answers of the command entry, sticks and switch channels.
+//
+// How a module uses it (one file per module, state file-local):
+//
+//   constexpr u8 addr[5] = {...};
+//   void chip_setup() {
+//       Nrf24Setup s = NRF24_SETUP_DEFAULTS;   // then change what differs
+//       s.bitrate = NRF24L01_BR_1M; s.framing = NRF24_XN297; s.tx_addr = addr;
+//       s.payload_width = 15;
+//       NRF24_ChipSetup(s);                     // prints the BK2421 lines
+//       NRF24_SetMode(TX_EN);                   // keeps the chip CRC off for XN297
+//   }
+//   u16 callback() {                            // timer callback: state machine
+//       if (NRF24_BindActive(&bind)) { send bind packet; NRF24_BindSent(&bind); return ...; }
+//       NRF24_PowerUpdate(&power);               // Model.tx_power changed?
+//       build from NRF24_Stick(NRF24_THR) ..., NRF24_SwitchOn(6) ...;
+//       NRF24_SendOn(channel, packet, len); return period;
+//   }
+//   Modules that wait for the previous packet use NRF24_PacketAck or
+//   NRF24_SentFlag (tests stand in for the chip with NRF24_SetAckStatusSource);
+//   telemetry comes in through NRF24_Receive or NRF24_ReceiveDynamic.
+//   void start(int bind) {                      // PROTOCMD_INIT (0) / PROTOCMD_BIND (1)
+//       CLOCK_StopTimer(); chip_setup(); NRF24_PowerInit(&power);
+//       u32 id = NRF24_MakeId(nullptr);
+//       NRF24_BindBegin(&bind, packets, ms);     // SetBindState + binding tune
+//       NRF24_StartTimer(first_delay, callback);
+//   }
+//   constexpr Nrf24Module module = {start, 11, 11, opts, 0, 1, TELEM_DSM, 1, nullptr, nullptr};
+//   uintptr_t Xyz_Cmds(enum ProtoCmds cmd) { return NRF24_Cmds(module, cmd); }
+//
+// Everything here runs from the timer callback or the command entry: no
+// heap, no locks. The start function runs on the main thread (command
+// entry); NRF24_Cmds repairs the stored options before it.
+#pragma once
+
+#include "common.h"
+#include "protocol/protocol.h"
+#include "protocol/spi/nrf24l01.h"
+
+// ---------------------------------------------------------------- chip set-up
+enum Nrf24Framing : u8 {
+    NRF24_PLAIN = 0,              // the chip's own packets
+    NRF24_XN297 = 1,              // XN297 frames, whitened
+    NRF24_XN297_UNSCRAMBLED = 2,  // XN297 frames without whitening
+};
+
+struct Nrf24Setup {
+    u8 framing;         // Nrf24Framing
+    u8 config;          // CONFIG (for XN297 framing: bit 3 turns the XN297 CRC on)
+    u8 en_aa;           // EN_AA
+    u8 en_rxaddr;       // EN_RXADDR
+    u8 addr_width;      // address bytes, 3 to 5
+    u8 setup_retr;      // SETUP_RETR
+    u8 rf_ch;           // RF_CH
+    u8 bitrate;         // NRF24L01_BR_1M, _2M or _250K
+    u8 payload_width;   // RX_PW_P0 (0: left alone)
+    u8 dynpd;           // DYNPD; with FEATURE non-zero the feature registers are enabled first
+    u8 feature;         // FEATURE
+    s8 bk2421_set;      // BK2421_1MBPS, BK2421_2MBPS, or -1: chosen from the bit rate
+    const u8 *tx_addr;  // TX_ADDR, addr_width bytes (nullptr: not written)
+    const u8 *rx_addr;  // RX_ADDR_P0, addr_width bytes (nullptr: not written)
+};
+
+// CRC on (2 bytes), powered up, transmitter; no auto-acknowledge, pipe 0
+// only, 5-byte addresses, no retransmit, channel 0, 1 Mbps.
+constexpr Nrf24Setup NRF24_SETUP_DEFAULTS = {NRF24_PLAIN,    0x0E, 0x00, 0x01, 5,  0x00,    0,
+                                             NRF24L01_BR_1M, 0,    0,    0,    -1, nullptr, nullptr};
+
+// In order: NRF24L01_Initialize; CONFIG (through XN297_Configure for XN297
+// framing); EN_AA; EN_RXADDR; SETUP_AW; SETUP_RETR; RF_CH; bit rate;
+// NRF24L01_SetPower(Model.tx_power); STATUS = 0x70; RX_PW_P0; feature
+// registers (ACTIVATE 0x73, DYNPD, FEATURE) when asked; addresses (through
+// the XN297 layer for XN297 framing); flush both FIFOs; BK2421 detection.
+// Returns 1 when a BK2421 answered.
+int NRF24_ChipSetup(const Nrf24Setup &s);
+// BK2421 detection with the bank-1 set that suits `bitrate`
+// (NRF24L01_BR_2M: the 2 Mbps set; others: the 1 Mbps set).
+int NRF24_DetectBK2421ForRate(u8 bitrate);
+// The framing chosen by the last NRF24_ChipSetup (or NRF24_SetFraming).
+u8 NRF24_Framing();
+void NRF24_SetFraming(u8 framing);
+
+// NRF24L01_SetTxRxMode; with XN297 framing CONFIG is then written again
+// through the XN297 layer so that the chip's own CRC stays off.
+void NRF24_SetMode(enum TXRX_State mode);
+
+// Flush TX, clear the interrupt flags and write the payload, through the
+// XN297 layer when the framing says so. Returns the status byte.
+u8 NRF24_Send(const u8 *payload, u8 len);
+// RF_CH, then NRF24_Send.
+u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len);
+
+// Acknowledge check after a send: STATUS bits 0x30.
+enum Nrf24Ack : u8 { PKT_PENDING = 0, PKT_ACKED = 1, PKT_TIMEOUT = 2 };
+u8 NRF24_PacketAck();
+// Tests without an acknowledging chip: after STATUS has been read on the
+// bus, `source` (when set) supplies the value the acknowledge check uses.
+// nullptr (the default) keeps what the chip answered.
+void NRF24_SetAckStatusSource(u8 (*source)());
+// STATUS (through the same source) has TX_DS: the last payload left.
+bool NRF24_SentFlag();
+
+// A received payload of exactly `len` bytes (at most 32) into buf when
+// STATUS reports RX_DR; returns the length read or 0. Through the XN297
+// layer for XN297 framing. Clears RX_DR and flushes RX.
+u8 NRF24_Receive(u8 *buf, u8 len);
+// Dynamic-payload receive (acknowledge payloads): reads the payload width
+// first; a width of 0 or above `max` (and above 32) is dropped (flushed).
+u8 NRF24_ReceiveDynamic(u8 *buf, u8 max);
+
+// ---------------------------------------------------------------- transmitter id
+// The shift-register generator from PROTO_ID_SEED: the four bytes of
+// Model.fixed_id (least significant first) when it is not 0, then four
+// draws with input 0. `draws` (may be nullptr) gets the four values; the
+// result is the last one.
+u32 NRF24_MakeId(u32 draws[4]);
+// Id from the checksums of the model and transmitter records.
+u32 NRF24_IdFromRecords();
+
+// ---------------------------------------------------------------- binding
+struct Nrf24Bind {
+    u16 left;    // bind packets still to send; 0: bound
+    u8 endless;  // bind until the module calls NRF24_BindEnd
+};
+// Starts a binding of `packets` bind packets: PROTOCOL_SetBindState(ms)
+// (0xFFFFFFFF and packets 0 for an endless one) and MUSIC_TELEMALARM1
+// when `tune` is set.
+void NRF24_BindBegin(Nrf24Bind *b, u16 packets, u32 ms, int tune = 1);
+// True while bind packets are due.
+bool NRF24_BindActive(const Nrf24Bind *b);
+// One bind packet was sent; after the last, NRF24_BindEnd. True when
+// binding ended with this packet.
+bool NRF24_BindSent(Nrf24Bind *b, int tune = 1);
+// Ends binding: PROTOCOL_SetBindState(0), MUSIC_DONE_BINDING when `tune`.
+void NRF24_BindEnd(Nrf24Bind *b, int tune = 1);
+
+// ---------------------------------------------------------------- power
+void NRF24_PowerInit(u8 *applied);
+// Re-applies Model.tx_power when it differs from *applied; true when it did.
+bool NRF24_PowerUpdate(u8 *applied);
+
+// ---------------------------------------------------------------- sticks and switches
+// Positions of the sticks in Channels (order AETRG).
+enum { NRF24_AIL = 0, NRF24_ELE = 1, NRF24_THR = 2, NRF24_RUD = 3 };
+// Channels[idx] clamped to -10000..10000 (0 for an index outside 0..11).
+s32 NRF24_Stick(int idx);
+// Channels[idx] mapped linearly onto lo..hi (lo at -10000, hi at +10000).
+s32 NRF24_Scale(int idx, s32 lo, s32 hi);
+// Channel number n (1-based) is above 0.
+bool NRF24_ChannelOn(int n);
+// As NRF24_ChannelOn, and the model has at least n channels.
+bool NRF24_SwitchOn(int n);
+// Switch function table: flag set while channel `channel` (1-based, 5 and
+// up) is on and the model has that many channels.
+struct Nrf24SwitchFlag {
+    u8 channel;
+    u32 flag;
+};
+u32 NRF24_SwitchFlags(const Nrf24SwitchFlag *table, int n);
+
+// ---------------------------------------------------------------- options
+// Puts stored values back inside the option table: a list index outside
+// its values becomes 0, a number outside its range is clamped.
+void NRF24_RepairOptions(const char *const *opts);
+// Number of values of option `idx` (list options), or 0 for numeric or absent.
+int NRF24_OptionCount(const char *const *opts, int idx);
+
+// ---------------------------------------------------------------- timer
+// CLOCK_StartTimer, remembering the callback so that benchmarks and tests
+// can run one callback on its own.
+void NRF24_StartTimer(unsigned first_us, u16 (*cb)());
+typedef u16 (*Nrf24Callback)();
+Nrf24Callback NRF24_TimerCallback();
+
+// ---------------------------------------------------------------- command entry
+struct Nrf24Module {
+    void (*start)(int bind);  // PROTOCMD_INIT (0) and PROTOCMD_BIND (1)
+    u8 num_channels;          // PROTOCMD_NUMCHAN
+    u8 default_channels;      // PROTOCMD_DEFAULT_NUMCHAN
+    const char *const *opts;  // PROTOCMD_GETOPTIONS (repaired first)
+    s8 telem_opt;             // option holding telemetry on/off; -1: unsupported
+    s8 telem_on;              // value of that option meaning on
+    u8 telem_type;            // PROTOCMD_TELEMETRYTYPE
+    u8 autobind;              // PROTOCMD_CHECK_AUTOBIND
+    u32 (*current_id)();      // PROTOCMD_CURRENT_ID; nullptr: Model.fixed_id
+    u8 (*channels)();         // PROTOCMD_NUMCHAN when it varies; nullptr: num_channels
+};
+// INIT/BIND repair the options and start; DEINIT/RESET stop the timer and
+// reset the chip (1, or -1 on failure); the others answer from the record.
+uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd);
