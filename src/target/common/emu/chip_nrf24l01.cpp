@@ -21,8 +21,8 @@
 //   (--radio-bench noack) the chip retries SETUP_RETR bits 3-0 times, sets
 //   MAX_RT, counts OBSERVE_TX and keeps the payload. Without
 //   auto-acknowledge TX_DS follows every payload.
-// - Powered up as receiver (CONFIG bits 1-0 = 11) a packet waiting on the air
-//   fills the 3-deep RX FIFO (pipe 0): RX_DR, STATUS bits 3-1 = 0,
+// - Powered up as receiver (CONFIG bits 1-0 = 11), after the 130 us of RX
+//   settling, a packet waiting on the air fills the 3-deep RX FIFO (pipe 0): RX_DR, STATUS bits 3-1 = 0,
 //   FIFO_STATUS, R_RX_PL_WID with dynamic payloads (FEATURE bit 2 and DYNPD
 //   bit 0), else RX_PW_P0 bytes (the packet padded with zeros or cut; a
 //   width of 0 receives nothing).
@@ -59,7 +59,8 @@ enum : u8 {
 };
 constexpr int REG_COUNT = 0x20;
 constexpr unsigned PAYLOAD_MAX = 32, FIFO_DEPTH = 3;
-constexpr u64 ACK_TIME_US = 130 + 100;  // turn-around and the acknowledgement
+constexpr u64 SETTLE_US = 130;                // RX settling after power-up as receiver
+constexpr u64 ACK_TIME_US = SETTLE_US + 100;  // turn-around and the acknowledgement
 
 constexpr u8 xn297_scramble[] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88,
                                  0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC,
@@ -80,6 +81,7 @@ struct Nrf {
     unsigned rx_count;
     bool tx_busy;
     u64 tx_done;
+    u64 rx_ready;  // the receiver hears from here on (RX settling)
     u64 now;
     // frame state
     int byte_index;
@@ -145,6 +147,7 @@ bool on_air(const AirPacket &p, Payload &out) {
 // Moves one packet from the air into the RX FIFO; false when none fits.
 bool take_from_air() {
     if (n.rx_count >= FIFO_DEPTH || !AIR_Pending(NRF24L01)) return false;
+    if (powered_rx() && n.now < n.rx_ready) return false;
     Payload pl;
     AirPacket p;
     // The width is known before the packet is taken, so nothing is lost.
@@ -250,12 +253,11 @@ void write_register(u8 reg, unsigned i, u8 v) {
         return;
     }
     if (reg == REG_FIFO_STATUS || reg == REG_OBSERVE_TX) return;
+    bool was_rx = powered_rx();
     n.reg[reg] = v;
     if (reg == REG_CONFIG) {
+        if (powered_rx() && !was_rx) n.rx_ready = n.now + SETTLE_US;
         start_tx();
-        if (powered_rx())
-            while (take_from_air()) {
-            }
     }
 }
 
