@@ -205,8 +205,8 @@ TEST_F(BenchTest, CyrfRssiIsANoiseFloorWithBusyChannels) {
     }
     int quiet = 0, busy = 0;
     for (u8 l : level) {
-        quiet += l == 2;
-        busy += l > 2;
+        quiet += l == 4;
+        busy += l > 4;
     }
     EXPECT_EQ(quiet + busy, 80);
     EXPECT_GE(busy, 3);
@@ -215,7 +215,7 @@ TEST_F(BenchTest, CyrfRssiIsANoiseFloorWithBusyChannels) {
     // The quiet-channel search keeps away from them.
     u8 chans[3];
     CYRF_FindBestChannels(chans, 3, 4, 18, 80);
-    for (u8 c : chans) EXPECT_EQ(level[c], 2) << (int)c;
+    for (u8 c : chans) EXPECT_EQ(level[c], 4) << (int)c;
 }
 
 TEST_F(BenchTest, Cc2500SendsAndReceivesWithStatusBytes) {

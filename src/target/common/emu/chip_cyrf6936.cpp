@@ -19,7 +19,7 @@
 //   the last), and RX GO reads clear. With nothing on the air RX GO stays set
 //   and RX_IRQ_STATUS reads 0; a packet queued meanwhile is taken at the next
 //   access while RX GO is set.
-// - RSSI (bits 4-0) is the bench's noise floor of 2 on every channel except
+// - RSSI (bits 4-0) is the bench's noise floor of 4 on every channel except
 //   a few busy ones (see busy_channels), so a spectrum scan shows something.
 // - MFG_ID reads the bench chip's fixed manufacturing id after a write of
 //   0xFF to it (the fuses powered), zeros otherwise.
@@ -67,7 +67,7 @@ struct BusyChannel {
 constexpr BusyChannel busy_channels[] = {
     {20, 9}, {21, 14}, {22, 18}, {23, 14}, {24, 9}, {47, 12}, {63, 7}, {64, 21}, {65, 7},
 };
-constexpr u8 NOISE_FLOOR = 2;
+constexpr u8 NOISE_FLOOR = 4;
 
 struct Cyrf {
     u8 reg[REG_COUNT];
