@@ -93,13 +93,39 @@ unsigned put_time(char *p, u32 ms, u64 us) {
     return k;
 }
 
-void write_all(const char *p, unsigned n) {
+void write_fd(const char *p, unsigned n) {
     while (n) {
         ssize_t w = write(trace_fd, p, n);
         if (w <= 0) return;
         p += w;
         n -= (unsigned)w;
     }
+}
+
+// A headless run writes the trace in large pieces (a run with real radio time
+// writes millions of lines); the window writes each line at once, so the file
+// can be watched while it grows. Same bytes either way.
+char out_buf[1 << 16];
+unsigned out_len;
+
+void flush_out() {
+    if (out_len && trace_fd >= 0) write_fd(out_buf, out_len);
+    out_len = 0;
+}
+
+void write_all(const char *p, unsigned n) {
+    if (!EMU_ClockIsVirtual()) {
+        flush_out();
+        write_fd(p, n);
+        return;
+    }
+    if (out_len + n > sizeof(out_buf)) flush_out();
+    if (n > sizeof(out_buf)) {
+        write_fd(p, n);
+        return;
+    }
+    for (unsigned i = 0; i < n; i++) out_buf[out_len + i] = p[i];
+    out_len += n;
 }
 
 void emit_frame() {
@@ -205,6 +231,7 @@ unsigned EMU_AirPacketMax(int module) {
 
 int EMU_AirQueue(int module, const u8 *data, unsigned len, int framing) {
     if (module < 0 || module >= CHIP_COUNT || len > air_packet_max[module]) return 0;
+    if (framing != AIR_XN297 && framing != AIR_XN297_SCRAMBLED) framing = AIR_PLAIN;
     AirQueue &q = air[module];
     unsigned head = q.head.load(std::memory_order_relaxed);
     if (head - q.tail.load(std::memory_order_acquire) >= AIR_QUEUE_CAP) return 0;
@@ -275,6 +302,7 @@ int EMU_TraceRadioOpen(const char *path) {
 }
 
 void EMU_TraceRadioClose() {
+    flush_out();
     if (trace_fd >= 0) close(trace_fd);
     trace_fd = -1;
 }
