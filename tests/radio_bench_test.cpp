@@ -185,7 +185,7 @@ TEST_F(BenchTest, CyrfReceivesAQueuedPacketWhenItListens) {
     EXPECT_EQ(CYRF_ReadRegister(CYRF_05_RX_CTRL) & 0x80, 0x80);
     queue(CYRF6936, {0x30, 0x01, 0x02, 0x03, 0x04});
     // A packet arriving while the receiver listens is taken at once.
-    EXPECT_EQ(CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS) & 0x07, 0x02);
+    EXPECT_EQ(CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS), 0x0A);  // RXC and a byte or more in the buffer
     EXPECT_EQ(CYRF_ReadRegister(CYRF_09_RX_COUNT), 5);
     EXPECT_EQ(CYRF_ReadRegister(CYRF_05_RX_CTRL) & 0x80, 0);
     u8 got[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
@@ -195,6 +195,14 @@ TEST_F(BenchTest, CyrfReceivesAQueuedPacketWhenItListens) {
     CYRF_WriteRegister(CYRF_05_RX_CTRL, 0x80);
     EXPECT_EQ(CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS), 0);
     EXPECT_EQ(EMU_AirPending(CYRF6936), 0u);
+    // The fill bits follow the length: 15 bytes RXB1 and RXB8, 16 also RXB16.
+    for (unsigned len : {15u, 16u}) {
+        std::vector<u8> pkt(len, 0x5A);
+        queue(CYRF6936, pkt);
+        CYRF_WriteRegister(CYRF_05_RX_CTRL, 0x80);
+        EXPECT_EQ(CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS), len == 16 ? 0x3A : 0x1A) << len;
+        EXPECT_EQ(CYRF_ReadRegister(CYRF_0A_RX_LENGTH), len);
+    }
 }
 
 TEST_F(BenchTest, CyrfRssiIsANoiseFloorWithBusyChannels) {

@@ -14,11 +14,13 @@
 //   the transmission, which takes its air time; then TX_IRQ_STATUS has TXC
 //   (bit 1) and TX GO reads clear. Reading TX_IRQ_STATUS clears TXC.
 // - RX_CTRL bit 7 (RX GO) listens. A packet waiting on the air is received
-//   at once: RX_IRQ_STATUS reads RXC (bit 1) without error bits, RX_STATUS 0,
+//   at once: RX_IRQ_STATUS reads RXC (bit 1) without error bits (bits 2, 0), RX_STATUS 0,
 //   RX_COUNT and RX_LENGTH the length, RX_BUFFER gives the bytes (0 after
 //   the last), and RX GO reads clear. With nothing on the air RX GO stays set
 //   and RX_IRQ_STATUS reads 0; a packet queued meanwhile is taken at the next
-//   access while RX GO is set.
+//   read of RX_CTRL or of a receive status register while RX GO is set.
+//   With the packet RX_IRQ_STATUS also shows the buffer fill bits as they stand at delivery: RXB1 (bit 3, a byte or more),
+//   RXB8 (bit 4, 8 or more), RXB16 (bit 5, 16 or more).
 // - RSSI (bits 4-0) is the bench's noise floor of 4 on every channel except
 //   a few busy ones (see busy_channels), so a spectrum scan shows something.
 // - MFG_ID reads the bench chip's fixed manufacturing id after a write of
@@ -45,7 +47,16 @@ enum : u8 {
     REG_PREAMBLE = 0x24,
     REG_MFG_ID = 0x25,
 };
-enum : u8 { TX_GO = 0x80, TX_CLR = 0x40, RX_GO = 0x80, TXC = 0x02, RXC = 0x02 };
+enum : u8 {
+    TX_GO = 0x80,
+    TX_CLR = 0x40,
+    RX_GO = 0x80,
+    TXC = 0x02,
+    RXC = 0x02,
+    RXB1 = 0x08,
+    RXB8 = 0x10,
+    RXB16 = 0x20
+};
 constexpr int REG_COUNT = 0x40;
 constexpr int BUF_MAX = 64;
 
@@ -116,7 +127,7 @@ void receive_if_listening() {
     for (unsigned i = 0; i < n; i++) c.rx_buf[i] = p.data[i];
     c.rx_len = n;
     c.rx_pos = 0;
-    c.reg[REG_RX_IRQ_STATUS] = RXC;
+    c.reg[REG_RX_IRQ_STATUS] = (u8)(RXC | (n >= 1 ? RXB1 : 0) | (n >= 8 ? RXB8 : 0) | (n >= 16 ? RXB16 : 0));
     c.reg[REG_RX_STATUS] = 0;
     c.reg[REG_RX_COUNT] = (u8)n;
     c.reg[REG_RX_LENGTH] = (u8)n;
@@ -130,7 +141,6 @@ void settle() {
         c.reg[REG_TX_CTRL] &= (u8)~TX_GO;
         c.reg[REG_TX_IRQ_STATUS] |= TXC;
     }
-    receive_if_listening();
 }
 
 void select(u64 now) {
@@ -221,6 +231,9 @@ bool is_run_register(u8 addr) {
 }
 
 u8 read_reg(u8 addr) {
+    // A packet that came while the receiver listened shows in the receive
+    // registers; any other access leaves it on the air.
+    if (addr == REG_RX_CTRL || (addr >= REG_RX_IRQ_STATUS && addr <= REG_RX_LENGTH)) receive_if_listening();
     u8 v = c.reg[addr];
     if (addr == REG_TX_IRQ_STATUS) c.reg[addr] &= (u8)~TXC;
     if (addr == REG_RSSI) v = rssi_of(c.reg[REG_CHANNEL] & 0x7F);
