@@ -14,13 +14,14 @@
 //   the transmission, which takes its air time; then TX_IRQ_STATUS has TXC
 //   (bit 1) and TX GO reads clear. Reading TX_IRQ_STATUS clears TXC.
 // - RX_CTRL bit 7 (RX GO) listens. A packet waiting on the air is received
-//   at once: RX_IRQ_STATUS reads RXC (bit 1) without error bits (bits 2, 0), RX_STATUS 0,
-//   RX_COUNT and RX_LENGTH the length, RX_BUFFER gives the bytes (0 after
-//   the last), and RX GO reads clear. With nothing on the air RX GO stays set
-//   and RX_IRQ_STATUS reads 0; a packet queued meanwhile is taken at the next
-//   read of RX_CTRL or of a receive status register while RX GO is set.
-//   With the packet RX_IRQ_STATUS also shows the buffer fill bits as they stand at delivery: RXB1 (bit 3, a byte or more),
-//   RXB8 (bit 4, 8 or more), RXB16 (bit 5, 16 or more).
+//   at once: RX_IRQ_STATUS reads RXC (bit 1) without the error bits (2, 0)
+//   and with the buffer fill bits as they stand at delivery, RXB1 (bit 3,
+//   a byte or more), RXB8 (bit 4, 8 or more), RXB16 (bit 5, 16 or more);
+//   RX_STATUS reads 0, RX_COUNT and RX_LENGTH the length, RX_BUFFER gives
+//   the bytes (0 after the last), and RX GO reads clear. With nothing on the
+//   air RX GO stays set and RX_IRQ_STATUS reads 0; a packet queued meanwhile
+//   is taken at the next read of RX_CTRL or of a receive status register
+//   while RX GO is set.
 // - RSSI (bits 4-0) is the bench's noise floor of 4 on every channel except
 //   a few busy ones (see busy_channels), so a spectrum scan shows something.
 // - MFG_ID reads the bench chip's fixed manufacturing id after a write of
