@@ -106,11 +106,29 @@ void write_fd(const char *p, unsigned n) {
 // writes millions of lines); the window writes each line at once, so the file
 // can be watched while it grows. Same bytes either way.
 char out_buf[1 << 16];
+static_assert(sizeof(out_buf) >= 2 * sizeof(line), "a whole line always fits after a flush");
 unsigned out_len;
 
 void flush_out() {
     if (out_len && trace_fd >= 0) write_fd(out_buf, out_len);
     out_len = 0;
+}
+
+// Where the next trace line is formatted: straight into the headless buffer
+// when a whole line fits, else into `line`. line_end writes it.
+char *line_begin() {
+    if (!EMU_ClockIsVirtual()) return line;
+    if (out_len + sizeof(line) > sizeof(out_buf)) flush_out();
+    return out_buf + out_len;
+}
+
+void write_all(const char *p, unsigned n);
+
+void line_end(char *at, unsigned n) {
+    if (at == line)
+        write_all(line, n);
+    else
+        out_len += n;
 }
 
 void write_all(const char *p, unsigned n) {
@@ -141,25 +159,26 @@ void emit_frame() {
         }
     }
     if (trace_fd >= 0) {
-        unsigned k = put_time(line, frame_ms, frame_us);
-        line[k++] = ' ';
-        for (const char *s = module_names[selected_module]; *s; s++) line[k++] = *s;
-        line[k++] = ' ';
-        line[k++] = 't';
-        line[k++] = 'x';
-        k += put_bytes(line + k, frame_tx, frame_len);
-        line[k++] = ' ';
-        line[k++] = 'r';
-        line[k++] = 'x';
-        k += put_bytes(line + k, frame_rx, frame_len);
+        char *o = line_begin();
+        unsigned k = put_time(o, frame_ms, frame_us);
+        o[k++] = ' ';
+        for (const char *s = module_names[selected_module]; *s; s++) o[k++] = *s;
+        o[k++] = ' ';
+        o[k++] = 't';
+        o[k++] = 'x';
+        k += put_bytes(o + k, frame_tx, frame_len);
+        o[k++] = ' ';
+        o[k++] = 'r';
+        o[k++] = 'x';
+        k += put_bytes(o + k, frame_rx, frame_len);
         if (frame_bytes > frame_len) {
             // A frame longer than the buffer is marked, not silently cut.
-            line[k++] = ' ';
-            line[k++] = '+';
-            k += put_u32(line + k, frame_bytes - frame_len);
+            o[k++] = ' ';
+            o[k++] = '+';
+            k += put_u32(o + k, frame_bytes - frame_len);
         }
-        line[k++] = '\n';
-        write_all(line, k);
+        o[k++] = '\n';
+        line_end(o, k);
     }
 }
 }  // namespace
@@ -269,13 +288,14 @@ int AIR_Acknowledged() {
 
 void AIR_Delivered(int module, const u8 *data, unsigned len) {
     if (trace_fd < 0 || module < 0 || module >= CHIP_COUNT) return;
-    unsigned k = put_time(line, CLOCK_getms(), EMU_ClockMicros());
-    line[k++] = ' ';
-    for (const char *s = module_names[module]; *s; s++) line[k++] = *s;
-    for (const char *s = " receive"; *s; s++) line[k++] = *s;
-    k += put_bytes(line + k, data, len < FRAME_MAX ? len : FRAME_MAX);
-    line[k++] = '\n';
-    write_all(line, k);
+    char *o = line_begin();
+    unsigned k = put_time(o, CLOCK_getms(), EMU_ClockMicros());
+    o[k++] = ' ';
+    for (const char *s = module_names[module]; *s; s++) o[k++] = *s;
+    for (const char *s = " receive"; *s; s++) o[k++] = *s;
+    k += put_bytes(o + k, data, len < FRAME_MAX ? len : FRAME_MAX);
+    o[k++] = '\n';
+    line_end(o, k);
 }
 
 void EMU_SpiTraceBegin(struct EmuSpiFrame *buf, unsigned max) {
