@@ -11,6 +11,7 @@
 // Counters: CPU of the process per wall time (aim: under 10 % of one core)
 // and the lateness of the callbacks against their due times, 50th and 99th
 // percentile and the worst, in microseconds (aim for the 99th: under 200).
+// The second case measures the timer alone (a callback that only returns).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,12 +76,14 @@ u64 next_due;
 u64 measure_from;
 std::vector<u32> lateness;  // reserved up front: no heap in the callback
 size_t late_count;
+bool send_packets;
 
 u16 nrf_cb() {
     u64 now = now_us();
     if (now >= measure_from && late_count < lateness.size())
         lateness[late_count++] = (u32)(now > next_due ? now - next_due : 0);
     next_due += PERIOD_US;
+    if (!send_packets) return PERIOD_US;
     static const u8 payload[16] = {0x55, 0x0F, 0x71, 0x0C};
     NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();
@@ -106,6 +109,7 @@ void wait_until(u64 end) {
 
 void BM_HostTimer150us(benchmark::State &state) {
     const u64 seconds = (u64)state.range(0);
+    send_packets = state.range(1) != 0;
     EMU_ClockSetVirtual(0);
     EMU_ClockSetRadioReal(1);
     EMU_RadioBench(RADIO_BENCH_ACK);
@@ -113,7 +117,9 @@ void BM_HostTimer150us(benchmark::State &state) {
     NRF24L01_Initialize();
     NRF24L01_SetTxRxMode(TX_EN);
     lateness.assign(seconds * 1000000 / PERIOD_US + 1000, 0);
-    CLOCK_Init();
+    static bool clock_started = false;
+    if (!clock_started) CLOCK_Init();  // one host timer per process
+    clock_started = true;
     // The host timer's first expiry comes after 100 ms; measure once the
     // catch-up after it is over.
     for (auto _ : state) {
@@ -141,11 +147,16 @@ void BM_HostTimer150us(benchmark::State &state) {
         state.counters["late_max_us"] = l[n - 1];
         state.counters["runs_per_s"] = (double)n / wall;
     }
-    CLOCK_BlockTick();
     EMU_RadioBench(RADIO_BENCH_OFF);
     EMU_ClockSetRadioReal(0);
 }
 }  // namespace
 
 BENCHMARK(BM_HeadlessDevoRealTime)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_HostTimer150us)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Second argument: 1 sends the packets, 0 measures the timer alone.
+BENCHMARK(BM_HostTimer150us)
+    ->Args({5, 1})
+    ->Args({5, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
