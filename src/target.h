@@ -30,6 +30,14 @@ void EMU_ClockAdvance(u32 ms);
 void EMU_ClockSetMs(u32 ms);  // virtual clock only: jump to a time (wrap tests)
 // Tests: forget armed slots and the protocol timer.
 void EMU_ClockReset();
+// Real radio time (--radio-time real): the protocol timer counts the
+// microseconds its callback returns as microseconds.
+void EMU_ClockSetRadioReal(int on);
+int EMU_ClockRadioReal();
+// The host layer's microsecond clock: on the virtual clock the same instant as
+// CLOCK_getms (the microseconds within the millisecond move only with real
+// radio time); in the window the time of day.
+u64 EMU_ClockMicros();
 
 // ---------------------------------------------------------------- screen surface
 enum DrawDirection { DRAW_NWSE = 0, DRAW_SWNE = 1 };
@@ -154,6 +162,26 @@ struct EmuSpiFrame {
 // USB joystick): "<ms> <module> <text>", written only while a trace is open.
 void EMU_TraceRadioText(const char *module, const char *text);
 // Tests: record frames in memory (up to `max`), read them back.
+// The radio bench (--radio-bench): the four stand-in chips answer like chips
+// with nothing else on the air, and packets queued with EMU_AirQueue reach a
+// chip the next time it listens. mode: 0 off (the echo bus), 1 with an
+// acknowledging receiver, 2 without (nothing acknowledges).
+enum { RADIO_BENCH_OFF = 0, RADIO_BENCH_ACK = 1, RADIO_BENCH_NOACK = 2 };
+void EMU_RadioBench(int mode);
+int EMU_RadioBenchMode();
+// Framing of a queued NRF24L01 packet: as it is, or as XN297 payload (plain or
+// scrambled), which the chip turns into what its radio would receive.
+enum { AIR_PLAIN = 0, AIR_XN297 = 1, AIR_XN297_SCRAMBLED = 2 };
+enum { AIR_QUEUE_CAP = 64, AIR_PACKET_MAX = 64 };
+// Queues one packet for a chip (CYRF6936 .. NRF24L01). 1 when queued, 0 when
+// that chip's queue is full (AIR_QUEUE_CAP packets wait already).
+int EMU_AirQueue(int module, const u8 *data, unsigned len, int framing);
+unsigned EMU_AirPending(int module);
+// Longest packet a chip can take from the air.
+unsigned EMU_AirPacketMax(int module);
+// 1 when a receiver could answer on the air (the radio bench, or a real
+// radio); 0 on the echo bus, where nothing is ever received.
+int SPI_AirPresent();
 void EMU_SpiTraceBegin(struct EmuSpiFrame *buf, unsigned max);
 unsigned EMU_SpiTraceGet();  // number of frames recorded so far
 void EMU_SpiTraceEnd();
@@ -243,6 +271,8 @@ struct EmuOptions {
     const char *trace_radio;  // radio trace file
     const char *audio_wav;    // buzzer capture (headless)
     int mute;
+    int radio_time_real;  // --radio-time real
+    int radio_bench;      // --radio-bench [noack]: RADIO_BENCH_ACK or RADIO_BENCH_NOACK
 };
 extern struct EmuOptions emu_options;
 // The window's close dialog, answered: save (1) or not (0), then exit 0.

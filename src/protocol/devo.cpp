@@ -297,7 +297,9 @@ void telemetry_rx_window() {
         }
     }
     CYRF_SetTxRxMode(TX_EN);
-    if (desktop_telemetry_source) {
+    // Where a receiver can answer, its frames are the telemetry; making one
+    // up would overwrite what was received.
+    if (desktop_telemetry_source && !SPI_AirPresent()) {
         packet[0] = (u8)('0' + rand32() % 7);
         for (int i = 1; i <= 12; i++) packet[i] = rand32() & 0xFF;
         DEVO_ParseTelemetry(packet);

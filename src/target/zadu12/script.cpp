@@ -4,6 +4,7 @@
 // the middle of drawing, so a screenshot always shows a finished screen.
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -157,6 +158,38 @@ void print_page() {
     printstr(buf, n);
 }
 
+// "receive MODULE [xn297|xn297s] HEX...": one packet on the air for a chip of
+// the radio bench. A full queue refuses the packet with a console line and
+// the script goes on.
+void receive(const std::vector<std::string> &w) {
+    static const char *const chips[] = {"CYRF6936", "A7105", "CC2500", "NRF24L01"};
+    if (w.size() < 3) fail("wrong number of arguments for", w[0]);
+    if (!EMU_RadioBenchMode()) fail("receive needs --radio-bench:", w[1]);
+    int module = -1;
+    for (int m = 0; m < 4; m++)
+        if (w[1] == chips[m]) module = m;
+    if (module < 0) fail("unknown module", w[1]);
+    size_t first = 2;
+    int framing = AIR_PLAIN;
+    if (module == NRF24L01 && (w[2] == "xn297" || w[2] == "xn297s")) {
+        framing = w[2] == "xn297" ? AIR_XN297 : AIR_XN297_SCRAMBLED;
+        first = 3;
+    }
+    u8 data[AIR_PACKET_MAX];
+    unsigned len = 0;
+    for (size_t i = first; i < w.size(); i++) {
+        const std::string &h = w[i];
+        if (h.size() != 2 || !isxdigit((unsigned char)h[0]) || !isxdigit((unsigned char)h[1]))
+            fail("bad hex", h);
+        if (len >= EMU_AirPacketMax(module)) fail("packet too long for", w[1]);
+        data[len++] = (u8)strtoul(h.c_str(), nullptr, 16);
+    }
+    if (len == 0) fail("no bytes for", w[1]);
+    if (!EMU_AirQueue(module, data, len, framing))
+        tfp_printf("receive: %s queue full (%d packets), packet refused\n", chips[module],
+                   (int)AIR_QUEUE_CAP);
+}
+
 void execute(const std::vector<std::string> &w) {
     const std::string &cmd = w[0];
     size_t argc = w.size() - 1;
@@ -216,6 +249,8 @@ void execute(const std::vector<std::string> &w) {
     } else if (cmd == "power") {
         need(0, 0);
         gui.powerdown = 1;  // what the power key does; it is never taken back
+    } else if (cmd == "receive") {
+        receive(w);
     } else if (cmd == "close") {
         need(1, 1);
         if (w[1] != "save" && w[1] != "nosave") fail("close takes save or nosave, not", w[1]);

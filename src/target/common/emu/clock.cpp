@@ -19,6 +19,17 @@
 //   comes meanwhile stays pending and runs when the signal is unblocked.
 // In the headless back-end the same handler runs from EMU_ClockAdvance, at
 // the points where the firmware lets time pass.
+//
+// Protocol time. By default a protocol's microseconds count as milliseconds
+// (every protocol runs 1000 times slower). With real radio time
+// (EMU_ClockSetRadioReal) the protocol timer keeps a due time in
+// microseconds: the headless clock runs the callback at that exact virtual
+// microsecond between two 1 ms ticks, and the window arms the same host timer
+// (nanosecond resolution) for it. The window's guarantee does not change: a
+// protocol run is one more expiry of the same timer, delivered as the same
+// signal to the main thread, so it still only interrupts firmware code and
+// never runs beside it. The millisecond clock and the two periodic slots keep
+// their schedule in both modes.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -41,6 +52,9 @@ s32 delta;
 
 volatile int virtual_clock;
 volatile u32 virtual_ms;
+volatile u64 virtual_us;  // the same instant in microseconds; virtual_us / 1000 == virtual_ms (mod 2^32)
+volatile int radio_real;
+volatile u64 proto_due_us;  // due time of the protocol timer with real radio time
 volatile sig_atomic_t in_tick;
 int tick_running;
 timer_t host_timer;
@@ -50,6 +64,12 @@ u32 host_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return (u32)((u64)ts.tv_sec * 1000 + (u64)ts.tv_nsec / 1000000);
+}
+
+u64 host_us() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (u64)ts.tv_sec * 1000000 + (u64)ts.tv_nsec / 1000;
 }
 
 u32 host_seconds() {
@@ -65,13 +85,31 @@ bool reached(u32 now, u32 due) {
     return (s32)(now - due) >= 0;
 }
 
+bool protocol_armed() {
+    return timer_callback && (timer_enable & (1 << LAST_PRIORITY));
+}
+
+// One protocol run with real radio time. A zero result asks for the next run
+// at the next 1 ms tick, as it does with the millisecond unit.
+void run_protocol_us(u64 next_tick_us) {
+    u16 (*cb)() = timer_callback;
+    u16 next = cb();
+    // The callback may have restarted the timer with a new due time; only a
+    // run that left the schedule alone moves it on.
+    if (timer_callback != cb) return;
+    proto_due_us = next ? proto_due_us + next : next_tick_us;
+}
+
 // One tick of work: at most one run of each step. Due times advance from the
 // previous due time, so runs missed during a stall are caught up one per tick.
 void alarm_handler() {
     in_tick = 1;
     u32 now = CLOCK_getms();
     u16 (*cb)() = timer_callback;
-    if (cb && (timer_enable & (1 << LAST_PRIORITY)) && reached(now, msec_cbtime[LAST_PRIORITY])) {
+    if (radio_real) {
+        u64 now_us = EMU_ClockMicros();
+        if (protocol_armed() && proto_due_us <= now_us) run_protocol_us(now_us + 1000);
+    } else if (cb && (timer_enable & (1 << LAST_PRIORITY)) && reached(now, msec_cbtime[LAST_PRIORITY])) {
         u16 next = cb();
         // The callback may have restarted the timer with a new due time; only
         // a run that left the schedule alone moves it on.
@@ -99,10 +137,13 @@ constexpr u32 TICK_MS = 1;
 constexpr u32 MAX_SLEEP_MS = 100;
 volatile int first_tick_done;
 
-void program_timer(u32 ms) {
+// An overdue protocol run with real radio time is caught up this soon.
+constexpr u32 PROTOCOL_CATCH_UP_US = 20;
+
+void program_timer_us(u64 us) {
     struct itimerspec its = {};
-    its.it_value.tv_sec = ms / 1000;
-    its.it_value.tv_nsec = (long)(ms % 1000) * 1000 * 1000;
+    its.it_value.tv_sec = (time_t)(us / 1000000);
+    its.it_value.tv_nsec = (long)(us % 1000000) * 1000;
     timer_settime(host_timer, 0, &its, nullptr);
 }
 
@@ -112,12 +153,21 @@ void schedule_next() {
     u32 wait = MAX_SLEEP_MS;
     for (int i = 0; i <= LAST_PRIORITY; i++) {
         if (!(timer_enable & (1 << i))) continue;
-        if (i == LAST_PRIORITY && !timer_callback) continue;
+        if (i == LAST_PRIORITY && (!timer_callback || radio_real)) continue;
         s32 d = (s32)(msec_cbtime[i] - now);
         u32 w = d < (s32)TICK_MS ? TICK_MS : (u32)d;
         if (w < wait) wait = w;
     }
-    program_timer(wait);
+    u64 wait_us = (u64)wait * 1000;
+    if (radio_real && protocol_armed()) {
+        // The host timer takes nanoseconds, so the protocol's own due time is
+        // armed as it is instead of being rounded to the next millisecond.
+        u64 now_us = host_us();
+        u64 d = proto_due_us > now_us ? proto_due_us - now_us : 0;
+        if (d < PROTOCOL_CATCH_UP_US) d = PROTOCOL_CATCH_UP_US;
+        if (d < wait_us) wait_us = d;
+    }
+    program_timer_us(wait_us);
 }
 
 void tick_signal(int) {
@@ -194,9 +244,10 @@ void CLOCK_ClearMsecCallback(int cb) {
 void CLOCK_StartTimer(unsigned us, u16 (*cb)()) {
     TickGuard guard;
     timer_callback = cb;
-    // Protocol delays are microseconds on the transmitter; here they count as
-    // milliseconds, so every protocol runs 1000 times slower.
+    // Protocol delays are microseconds on the transmitter; by default they
+    // count as milliseconds here, so every protocol runs 1000 times slower.
     msec_cbtime[LAST_PRIORITY] = CLOCK_getms() + us;
+    proto_due_us = EMU_ClockMicros() + us;
     timer_enable = (u8)(timer_enable | (1 << LAST_PRIORITY));
     schedule_next();
 }
@@ -246,10 +297,45 @@ int EMU_ClockIsVirtual() {
 
 void EMU_ClockSetMs(u32 ms) {
     virtual_ms = ms;
+    virtual_us = (u64)ms * 1000;
 }
+
+void EMU_ClockSetRadioReal(int on) {
+    TickGuard guard;
+    radio_real = on;
+}
+
+int EMU_ClockRadioReal() {
+    return radio_real;
+}
+
+u64 EMU_ClockMicros() {
+    return virtual_clock ? virtual_us : host_us();
+}
+
+namespace {
+// With real radio time, the protocol runs due before the next millisecond
+// happen at their own microsecond. A callback that keeps returning tiny
+// delays cannot hold the clock: at most one run per microsecond.
+void run_protocol_between_ticks() {
+    u64 tick_us = virtual_us - virtual_us % 1000;
+    u64 next_tick = tick_us + 1000;
+    for (int runs = 0; runs < 1000 && protocol_armed() && proto_due_us < next_tick; runs++) {
+        if (proto_due_us > virtual_us) virtual_us = proto_due_us;
+        in_tick = 1;
+        run_protocol_us(next_tick);
+        in_tick = 0;
+    }
+    virtual_us = next_tick;
+}
+}  // namespace
 
 void EMU_ClockAdvance(u32 ms) {
     for (u32 i = 0; i < ms; i++) {
+        if (radio_real)
+            run_protocol_between_ticks();
+        else
+            virtual_us = virtual_us + 1000;
         virtual_ms = virtual_ms + 1;
         alarm_handler();
     }
@@ -260,4 +346,5 @@ void EMU_ClockReset() {
     timer_enable = 0;
     timer_callback = nullptr;
     for (auto &t : msec_cbtime) t = 0;
+    proto_due_us = 0;
 }
