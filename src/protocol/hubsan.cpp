@@ -164,8 +164,8 @@ void build_h301_flags() {
         packet[9] = 0x02;
         packet_count++;
     } else {
-        packet[9] = (u8)((on(5) ? FLAG_H301_LED : 0) | (on(6) ? FLAG_H301_STAB : 0) | (on(8) ? FLAG_H301_VIDEO : 0) |
-                         (on(10) ? FLAG_H301_RTH : 0));
+        packet[9] = (u8)((on(5) ? FLAG_H301_LED : 0) | (on(6) ? FLAG_H301_STAB : 0) |
+                         (on(8) ? FLAG_H301_VIDEO : 0) | (on(10) ? FLAG_H301_RTH : 0));
     }
     packet[10] = 0x18;
     packet[12] = 0x5C;
@@ -385,9 +385,9 @@ bool wait_calc() {
 
 bool hubsan_init() {
     static const u8 regs[][2] = {
-        {A7105_01_MODE_CONTROL, 0x63}, {A7105_03_FIFOI, 0x0F},     {A7105_0D_CLOCK, 0x05},
-        {A7105_0E_DATA_RATE, 0x04},    {A7105_15_TX_II, 0x2B},     {A7105_18_RX, 0x62},
-        {A7105_19_RX_GAIN_I, 0x80},    {A7105_1C_RX_GAIN_IV, 0x0A}, {A7105_1F_CODE_I, 0x07},
+        {A7105_01_MODE_CONTROL, 0x63}, {A7105_03_FIFOI, 0x0F},         {A7105_0D_CLOCK, 0x05},
+        {A7105_0E_DATA_RATE, 0x04},    {A7105_15_TX_II, 0x2B},         {A7105_18_RX, 0x62},
+        {A7105_19_RX_GAIN_I, 0x80},    {A7105_1C_RX_GAIN_IV, 0x0A},    {A7105_1F_CODE_I, 0x07},
         {A7105_20_CODE_II, 0x17},      {A7105_29_RX_DEM_TEST_I, 0x47},
     };
     A7105_WriteID(ID_PLAIN);
