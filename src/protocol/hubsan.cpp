@@ -293,10 +293,8 @@ u16 last_bind_step() {
     A7105_SetTxRxMode(TX_EN);
     if (!(A7105_ReadReg(A7105_00_MODE) & 0x01)) {
         A7105_ReadData(packet, PKT_LEN);
-        if (packet[1] == 9 && id_data == ID_PLAIN) {
-            bind_done();
-            return 28000;
-        }
+        HUBSAN_ReceivePacket(packet, PKT_LEN);
+        if (state == DATA_1) return 28000;
     }
     state = BIND_7;
     return 15000;
@@ -317,7 +315,7 @@ void telemetry_listen() {
         for (int i = 0; i < 10; i++) {
             if (!(A7105_ReadReg(A7105_00_MODE) & 0x01)) {
                 A7105_ReadData(packet, PKT_LEN);
-                HUBSAN_ParseTelemetry(packet, PKT_LEN);
+                HUBSAN_ReceivePacket(packet, PKT_LEN);
                 A7105_Strobe(A7105_RX);
                 break;
             }
@@ -454,6 +452,15 @@ void HUBSAN_ParseTelemetry(const u8 *pkt, unsigned len) {
     if ((u8)(pkt[15] + sum(pkt, 15)) != 0) return;
     Telemetry.value[TELEM_DEVO_VOLT1] = pkt[13];
     TELEMETRY_SetUpdated(TELEM_DEVO_VOLT1);
+}
+
+void HUBSAN_ReceivePacket(const u8 *pkt, unsigned len) {
+    if (state == BIND_8) {
+        // The model's last answer on the plain handshake completes binding.
+        if (len > 1 && pkt[1] == 9 && id_data == ID_PLAIN) bind_done();
+        return;
+    }
+    if (state >= DATA_1 && state <= DATA_5) HUBSAN_ParseTelemetry(pkt, len);
 }
 
 uintptr_t HUBSAN_Cmds(enum ProtoCmds cmd) {
