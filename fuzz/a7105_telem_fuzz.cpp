@@ -11,6 +11,15 @@
 #include "target.h"
 #include "telemetry.h"
 
+namespace {
+// Jumps the virtual clock to the next callback instead of ticking through
+// the milliseconds in between: one tick, one callback.
+void next_callback(u32 delay) {
+    EMU_ClockSetMs(CLOCK_getms() + delay - 1);
+    EMU_ClockAdvance(1);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     EMU_ClockSetVirtual(1);
     Transmitter.module_enable[A7105].port = 0xAAAAAAAAu;
@@ -33,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         AFHDS2A_Cmds(bind ? PROTOCMD_BIND : PROTOCMD_INIT);
     else
         HUBSAN_Cmds(bind ? PROTOCMD_BIND : PROTOCMD_INIT);
-    // Let the module reach its receive window (or its last bind step).
-    EMU_ClockAdvance(afhds2a ? 50000 : 41000);
+    // Let the module reach its receive window (or Hubsan its last bind step).
+    if (afhds2a) {
+        next_callback(50000);
+    } else {
+        static const u32 steps[] = {10000, 3000, 4500, 500, 3000, 4500, 500, 3000, 4500, 500, 3000};
+        for (u32 d : steps) next_callback(d);
+    }
     for (int round = 0; round < 2; round++) {
         if (afhds2a) {
             AFHDS2A_ReceivePacket(pkt.data(), (unsigned)pkt.size());
@@ -42,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             HUBSAN_ReceivePacket(pkt.data(), (unsigned)pkt.size());
             HUBSAN_ParseTelemetry(pkt.data(), (unsigned)pkt.size());
         }
-        EMU_ClockAdvance(4000);
+        next_callback(4500);
     }
     if (Telemetry.value[TELEM_FRSKY_VOLT1] < 0 || Telemetry.value[TELEM_FRSKY_VOLT1] > 0xFFFF) abort();
     if (afhds2a && (Telemetry.value[TELEM_FRSKY_RSSI] > 0 || Telemetry.value[TELEM_FRSKY_RSSI] < -255))
