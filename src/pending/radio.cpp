@@ -20,22 +20,6 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_J6PRO, cmd);
 }
 
-[[gnu::weak]] uintptr_t FLYSKY_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FLYSKY, cmd);
-}
-
-[[gnu::weak]] uintptr_t AFHDS2A_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_AFHDS2A, cmd);
-}
-
-[[gnu::weak]] uintptr_t HUBSAN_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_HUBSAN, cmd);
-}
-
-[[gnu::weak]] uintptr_t JOYSWAY_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_JOYSWAY, cmd);
-}
-
 [[gnu::weak]] uintptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKY2WAY, cmd);
 }
