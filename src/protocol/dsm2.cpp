@@ -62,7 +62,9 @@ enum { PKT_LEN = 16, DSMX_CHANNELS = 23, DSM2_SCAN = 10, BIND_CHANNEL = 13, BIND
 enum { MIN_CHANNELS = 6, MAX_CHANNELS = 12, UNUSED = 255 };
 
 // Stands in for the chip's manufacturing id; every model uses the same one.
-constexpr u8 radio_id[6] = {0x3A, 0x71, 0xC4, 0x29, 0x8E, 0x55};
+// Its first three bytes put the data code in column 7, where the OrangeRx
+// variant differs.
+constexpr u8 radio_id[6] = {0x3A, 0x71, 0xC3, 0x29, 0x8E, 0x55};
 
 constexpr u8 init_vals[][2] = {
     {CYRF_03_TX_CFG, 0x3F},         {CYRF_06_RX_CFG, 0x4A},        {CYRF_12_DATA64_THOLD, 0x0A},
