@@ -10,6 +10,7 @@
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
 #include "protocol_test_util.h"
+#include "support/radio_trace.h"
 
 using radio_test::hex;
 using radio_test::RadioTest;
@@ -606,4 +607,32 @@ TEST_F(DsmTelemetryTest, GpsFrames) {
     // A garbled status frame keeps the time fields within their bits.
     feed(frame16(0x17, {0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}));
     EXPECT_EQ(Telemetry.gps.time >> 17, 0u);
+}
+
+// ---- end to end through the headless emulator
+
+TEST(DsmEndToEnd, ChannelsFollowTheSticks) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const auto dir = emurun::fresh_dir("tarvix-dsm-e2e");
+    auto r = radiotrace::run(
+        dir, "name=DSM\n[radio]\nprotocol=DSMX\nnum_channels=7\nfixed_id=1\n" + radiotrace::stick_mixers(),
+        radiotrace::stick_script(60000));
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto p = radiotrace::packets(r.lines, 16);
+    ASSERT_GT(p.size(), 20u);
+    std::vector<int> ail, thr;
+    for (size_t i = 0; i < p.size(); i++) {
+        std::vector<u8> b(p[i].tx.begin() + 1, p[i].tx.end());
+        for (const Slot &s : read_slots(b, 11)) {
+            if (s.channel == 0) ail.push_back(s.value);
+            if (s.channel == 2) thr.push_back(s.value);
+        }
+        // Pairs 4010 ms apart, one pair per 22 ms frame.
+        if (i + 1 < p.size()) {
+            EXPECT_EQ(p[i + 1].ms - p[i].ms, i % 2 ? 17990u : 4010u) << i;
+        }
+    }
+    // Centre 1024, 682 per 100 %: aileron 0, 20, 40 %; throttle -100, -80 %.
+    EXPECT_EQ(radiotrace::steps(ail), (std::vector<int>{1024, 1160, 1296}));
+    EXPECT_EQ(radiotrace::steps(thr), (std::vector<int>{342, 479}));
 }

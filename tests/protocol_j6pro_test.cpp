@@ -7,6 +7,7 @@
 
 #include "protocol/spi/cyrf6936.h"
 #include "protocol_test_util.h"
+#include "support/radio_trace.h"
 
 using radio_test::hex;
 using radio_test::RadioTest;
@@ -47,7 +48,8 @@ class J6ProTest : public RadioTest {
         for (unsigned i = 0; i < count(); i++) {
             const EmuSpiFrame &f = frame(i);
             if (f.len == 2 && f.tx[0] == (0x80 | CYRF_00_CHANNEL)) ch = f.tx[1];
-            if (f.len >= 2 && f.tx[0] == TX_BUFFER_WRITE) v.push_back({f.ms, ch, std::vector<u8>(f.tx + 1, f.tx + f.len)});
+            if (f.len >= 2 && f.tx[0] == TX_BUFFER_WRITE)
+                v.push_back({f.ms, ch, std::vector<u8>(f.tx + 1, f.tx + f.len)});
         }
         return v;
     }
@@ -155,4 +157,29 @@ TEST_F(J6ProTest, Commands) {
     EXPECT_EQ(PROTOCOL_GetTelemetryState(), PROTO_TELEM_UNSUPPORTED);
     EXPECT_EQ(J6PRO_Cmds(PROTOCMD_RESET), 1u);
     EXPECT_EQ(J6PRO_Cmds(PROTOCMD_DEINIT), 1u);
+}
+
+// ---- end to end through the headless emulator
+
+TEST(J6ProEndToEnd, ChannelsFollowTheSticks) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const auto dir = emurun::fresh_dir("tarvix-j6pro-e2e");
+    auto r = radiotrace::run(
+        dir, "name=J6\n[radio]\nprotocol=J6Pro\nnum_channels=6\nfixed_id=99\n" + radiotrace::stick_mixers(),
+        radiotrace::stick_script(60000));
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto p = radiotrace::packets(r.lines, 16);
+    ASSERT_GT(p.size(), 30u);
+    std::vector<int> ail, thr;
+    for (size_t i = 0; i < p.size(); i++) {
+        std::vector<u8> b(p[i].tx.begin() + 1, p[i].tx.end());
+        auto v = read_slots(b);
+        ail.push_back(v[0]);
+        thr.push_back(v[2]);
+        if (i + 1 < p.size()) {
+            EXPECT_EQ(p[i + 1].ms - p[i].ms, i % 4 == 3 ? 13900u : 3550u) << i;
+        }
+    }
+    EXPECT_EQ(radiotrace::steps(ail), (std::vector<int>{512, 614, 716}));
+    EXPECT_EQ(radiotrace::steps(thr), (std::vector<int>{0, 103}));
 }

@@ -7,6 +7,7 @@
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
 #include "protocol_test_util.h"
+#include "support/radio_trace.h"
 
 using radio_test::hex;
 using radio_test::RadioTest;
@@ -434,4 +435,32 @@ TEST_F(WkTest, ProtocolChangeStopsTheOldModule) {
     for (size_t i = 0; i < t.size(); i++) EXPECT_EQ(t[i], t0 + 2800 * (u32)(i + 1));
     // No DSM set-up after the switch: no 16-byte data codes, no bind channel.
     for (const auto &s : all_tx()) EXPECT_NE(s.substr(0, 2), "A3");
+}
+
+// ---- end to end through the headless emulator
+
+TEST(WkEndToEnd, ChannelsFollowTheSticks) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const auto dir = emurun::fresh_dir("tarvix-wk-e2e");
+    auto r = radiotrace::run(
+        dir,
+        "name=WK\n[radio]\nprotocol=WK2801\nnum_channels=8\nfixed_id=4660\n" + radiotrace::stick_mixers(),
+        radiotrace::stick_script(20000));
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto p = radiotrace::packets(r.lines, 16);
+    ASSERT_GT(p.size(), 25u);
+    std::vector<int> ail, thr;
+    for (size_t i = 0; i < p.size(); i++) {
+        Pkt b(p[i].tx.begin() + 1, p[i].tx.end());
+        if (i + 1 < p.size()) {
+            EXPECT_EQ(p[i + 1].ms - p[i].ms, 2800u) << i;
+        }
+        if (!checks_ok(b, 0x25)) continue;  // a beacon
+        auto v = read_2801(b);
+        ail.push_back(v[0].negative ? -v[0].magnitude : v[0].magnitude);
+        thr.push_back(v[2].negative ? -v[2].magnitude : v[2].magnitude);
+    }
+    EXPECT_EQ(radiotrace::steps(ail), (std::vector<int>{0, 80, 160}));
+    EXPECT_EQ(radiotrace::steps(thr), (std::vector<int>{-400, -320}));
+    EXPECT_NE(r.out.find("Radio Channels: 04 08 0c\n"), std::string::npos) << r.out;
 }
