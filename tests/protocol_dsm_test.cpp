@@ -636,3 +636,43 @@ TEST(DsmEndToEnd, ChannelsFollowTheSticks) {
     EXPECT_EQ(radiotrace::steps(ail), (std::vector<int>{1024, 1160, 1296}));
     EXPECT_EQ(radiotrace::steps(thr), (std::vector<int>{342, 479}));
 }
+
+TEST(DsmEndToEnd, OptionsChangeBetweenRuns) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    struct Case {
+        const char *opts;
+        u8 channels;
+        bool listens;
+        int slot3;  // channel of packet A's fourth slot
+        const char *console;
+    } cases[] = {
+        {"Telemetry=Off\nHighSpeed=Off\n", 9, false, 4, nullptr},
+        {"Telemetry=On\nHighSpeed=On\n", 9, true, 3, nullptr},
+        // HighSpeed applies to 8 to 10 channels only; 13 channels are sent as 12.
+        {"HighSpeed=On\n", 13, false, 4, nullptr},
+        {"HighSpeed=Fast\n", 9, false, 4, "Unknown protocol option 'Fast' for 'HighSpeed'"},
+    };
+    for (const auto &c : cases) {
+        const auto dir = emurun::fresh_dir("tarvix-dsm-opts");
+        auto r = radiotrace::run(dir,
+                                 "name=DSM\n[radio]\nprotocol=DSMX\nnum_channels=" + std::to_string(c.channels) +
+                                     "\n[protocol_opts]\n" + c.opts,
+                                 "wait 100000\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        if (c.console) {
+            EXPECT_NE(r.out.find(c.console), std::string::npos) << r.out;
+        }
+        auto p = radiotrace::packets(r.lines, 16);
+        ASSERT_GE(p.size(), 4u) << c.opts;
+        std::vector<u8> a(p[0].tx.begin() + 1, p[0].tx.end());
+        EXPECT_EQ(read_slots(a, 11)[3].channel, c.slot3) << c.opts;
+        if (c.channels > 12) {
+            EXPECT_EQ(read_slots(a, 11)[5].channel, 10) << "channel 11 is sent";
+        }
+        // Receive mode (XACT_CFG 0x2C) after the first data packet only with telemetry.
+        bool rx = false;
+        for (const auto &l : r.lines)
+            if (l.ms > p[0].ms && l.tx == std::vector<unsigned>{0x8F, 0x2C}) rx = true;
+        EXPECT_EQ(rx, c.listens) << c.opts;
+    }
+}
