@@ -439,28 +439,68 @@ TEST_F(WkTest, ProtocolChangeStopsTheOldModule) {
 
 // ---- end to end through the headless emulator
 
+// Aileron and throttle as each variant's data packet carries them; false
+// for packets that are not data (bind packets, beacons).
+bool read_sticks(int protocol, const Pkt &b, int &ail, int &thr) {
+    switch (protocol) {
+        case PROTOCOL_WK2801: {
+            if (!checks_ok(b, 0x25)) return false;
+            auto v = read_2801(b);
+            ail = v[0].negative ? -v[0].magnitude : v[0].magnitude;
+            thr = v[2].negative ? -v[2].magnitude : v[2].magnitude;
+            return true;
+        }
+        case PROTOCOL_WK2601: {
+            if (!checks_ok(b, 0x3A) || b[13] != 0xFF) return false;
+            auto v = read_2601(b);
+            ail = v[0].negative ? -v[0].magnitude : v[0].magnitude;
+            thr = v[2].negative ? -v[2].magnitude : v[2].magnitude;
+            return true;
+        }
+        default: {  // WK2401: the coarse values
+            if (!checks_ok(b, 0x00) || (b[10] & 0xF0) != 0xE0) return false;
+            unsigned bits = (unsigned)(b[4] << 8 | b[9]);
+            ail = b[0] | (int)((bits >> 14) & 3) << 8;
+            thr = b[5] | (int)((bits >> 6) & 3) << 8;
+            return true;
+        }
+    }
+}
+
 TEST(WkEndToEnd, ChannelsFollowTheSticks) {
     if (!emurun::built()) GTEST_SKIP() << "emulator not built";
-    const auto dir = emurun::fresh_dir("tarvix-wk-e2e");
-    auto r = radiotrace::run(
-        dir,
-        "name=WK\n[radio]\nprotocol=WK2801\nnum_channels=8\nfixed_id=4660\n" + radiotrace::stick_mixers(),
-        radiotrace::stick_script(20000));
-    ASSERT_EQ(r.status, 0) << r.out;
-    auto p = radiotrace::packets(r.lines, 16);
-    ASSERT_GT(p.size(), 25u);
-    std::vector<int> ail, thr;
-    for (size_t i = 0; i < p.size(); i++) {
-        Pkt b(p[i].tx.begin() + 1, p[i].tx.end());
-        if (i + 1 < p.size()) {
-            EXPECT_EQ(p[i + 1].ms - p[i].ms, 2800u) << i;
+    struct Case {
+        const char *name;
+        int protocol;
+        const char *fixed_id;
+        std::vector<int> ail, thr;
+    } cases[] = {
+        {"WK2801", PROTOCOL_WK2801, "4660", {0, 80, 160}, {-400, -320}},
+        {"WK2601", PROTOCOL_WK2601, "0", {0, 80, 160}, {-400, -320}},
+        {"WK2401", PROTOCOL_WK2401, "77", {512, 614, 716}, {1, 103}},
+    };
+    for (const auto &c : cases) {
+        const auto dir = emurun::fresh_dir(std::string("tarvix-wk-e2e-") + c.name);
+        auto r = radiotrace::run(dir,
+                                 std::string("name=WK\n[radio]\nprotocol=") + c.name +
+                                     "\nfixed_id=" + c.fixed_id + "\n" + radiotrace::stick_mixers(),
+                                 radiotrace::stick_script(20000));
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto p = radiotrace::packets(r.lines, 16);
+        ASSERT_GT(p.size(), 25u);
+        std::vector<int> ail, thr;
+        for (size_t i = 0; i < p.size(); i++) {
+            Pkt b(p[i].tx.begin() + 1, p[i].tx.end());
+            if (i + 1 < p.size()) {
+                EXPECT_EQ(p[i + 1].ms - p[i].ms, 2800u) << c.name << " " << i;
+            }
+            int a = 0, t = 0;
+            if (!read_sticks(c.protocol, b, a, t)) continue;
+            ail.push_back(a);
+            thr.push_back(t);
         }
-        if (!checks_ok(b, 0x25)) continue;  // a beacon
-        auto v = read_2801(b);
-        ail.push_back(v[0].negative ? -v[0].magnitude : v[0].magnitude);
-        thr.push_back(v[2].negative ? -v[2].magnitude : v[2].magnitude);
+        EXPECT_EQ(radiotrace::steps(ail), c.ail) << c.name;
+        EXPECT_EQ(radiotrace::steps(thr), c.thr) << c.name;
+        EXPECT_NE(r.out.find("Radio Channels: 04 08 0c\n"), std::string::npos) << r.out;
     }
-    EXPECT_EQ(radiotrace::steps(ail), (std::vector<int>{0, 80, 160}));
-    EXPECT_EQ(radiotrace::steps(thr), (std::vector<int>{-400, -320}));
-    EXPECT_NE(r.out.find("Radio Channels: 04 08 0c\n"), std::string::npos) << r.out;
 }
