@@ -46,6 +46,26 @@ std::vector<Slot> read_slots(const std::vector<u8> &p, int bits) {
     return v;
 }
 
+// The DSMX hop sequence, worked out here from the id as the receiver does:
+// a linear congruential walk, odd or even channels by the id's lowest bit,
+// no repeats, at most 8, 7 and 8 channels in the three bands.
+std::vector<int> dsmx_hops(const u8 m[4]) {
+    const u32 id = ~((u32)m[0] << 24 | (u32)m[1] << 16 | (u32)m[2] << 8 | m[3]);
+    std::vector<int> v;
+    int band[3] = {0, 0, 0};
+    const int room[3] = {8, 7, 8};
+    for (u32 t = id; v.size() < 23;) {
+        t = t * 0x0019660Du + 0x3C6EF35Fu;
+        int c = (int)((t >> 8) % 73) + 3;
+        int b = c <= 27 ? 0 : c <= 51 ? 1 : 2;
+        if ((c & 1) == (int)(id & 1) || std::find(v.begin(), v.end(), c) != v.end() || band[b] == room[b])
+            continue;
+        band[b]++;
+        v.push_back(c);
+    }
+    return v;
+}
+
 // The radio id as the bind packet carries it: the CRC seed is NOT (m0 m1),
 // bytes 2 and 3 are NOT m2 and NOT m3.
 struct Id {
@@ -259,6 +279,7 @@ TEST_F(DsmTest, DsmxHopSetForAnyId) {
     for (const auto &m : ids) {
         u8 ch[23];
         DSM2_DsmxChannels(m, ch);
+        EXPECT_EQ(std::vector<int>(ch, ch + 23), dsmx_hops(m));
         u32 id = ~((u32)m[0] << 24 | (u32)m[1] << 16 | (u32)m[2] << 8 | m[3]);
         std::set<int> seen;
         int band[3] = {0, 0, 0};
@@ -278,8 +299,7 @@ TEST_F(DsmTest, DsmxHopSetForAnyId) {
 
 TEST_F(DsmTest, HoppingAndCrcSeeds) {
     Id id = radio_id(PROTOCOL_DSMX);
-    u8 hop[23];
-    DSM2_DsmxChannels(id.m, hop);
+    const std::vector<int> hop = dsmx_hops(id.m);
     start(PROTOCOL_DSMX, 7);
     EMU_ClockAdvance(20000 + 22000 * 15);
     auto ch = packet_channels();
@@ -314,13 +334,52 @@ TEST_F(DsmTest, HoppingAndCrcSeeds) {
     }
 }
 
+TEST_F(DsmTest, LinkCodesFollowTheChannelRow) {
+    // Columns 0, 7 and 8 of the receivers' PN table, rows 0 to 4: the
+    // module's id selects SOP column 0 and data column 7.
+    const char *const col0[5] = {"03 BC 6E 8A EF BD FE F8", "83 F7 A8 2D 7A 44 64 D3",
+                                 "40 56 32 D9 0F D9 5D 97", "C0 90 8F BB 7C 8E 2B 8E",
+                                 "E1 D6 31 26 5F BD 40 93"};
+    const char *const col7[5] = {"40 BA 97 D5 86 4F CC D1", "62 F5 2B AA FC 33 BF AF",
+                                 "9E 08 D1 AE 59 5E E8 F0", "35 D1 FC 97 23 D4 C9 88",
+                                 "5F 30 3B 56 96 45 F4 A1"};
+    const char *const col8[5] = {"D7 A1 54 B1 5E 89 AE 86", "40 56 32 D9 0F D9 5D 97",
+                                 "C0 90 8F BB 7C 8E 2B 8E", "E1 D6 31 26 5F BD 40 93",
+                                 "03 BC 6E 8A EF BD FE F8"};
+    for (int protocol : {PROTOCOL_DSMX, PROTOCOL_DSM2}) {
+        restart_trace();
+        start(protocol, 7);
+        EMU_ClockAdvance(20000 + 22000 * 12);
+        // The codes written since the last tune, checked at each packet.
+        int ch = -1, checked = 0;
+        std::vector<std::string> codes;
+        for (unsigned i = 0; i < count(); i++) {
+            const EmuSpiFrame &f = frame(i);
+            if (f.len == 2 && f.tx[0] == (0x80 | CYRF_00_CHANNEL)) {
+                ch = f.tx[1];
+                codes.clear();
+            }
+            if (f.len == 9 && (f.tx[0] == (0x80 | CYRF_22_SOP_CODE) || f.tx[0] == (0x80 | CYRF_23_DATA_CODE)))
+                codes.push_back(tx(i));
+            if (f.len == 17 && f.tx[0] == TX_BUFFER_WRITE) {
+                int row = protocol == PROTOCOL_DSMX ? (ch - 2) % 5 : ch % 5;
+                ASSERT_EQ(codes.size(), 3u) << "packet on channel " << ch;
+                EXPECT_EQ(codes[0], std::string("A2 ") + col0[row]) << ch;
+                EXPECT_EQ(codes[1], std::string("A3 ") + col7[row]) << ch;
+                EXPECT_EQ(codes[2], std::string("A3 ") + col8[row]) << ch;
+                checked++;
+            }
+        }
+        EXPECT_EQ(checked, 25) << protocol;
+        PROTOCOL_DeInit();
+    }
+}
+
 TEST_F(DsmTest, OrangeRxDataCode) {
     // The receivers' code for PN row 3, column 8, and its OrangeRx variant.
     const std::string normal = "A3 E1 D6 31 26 5F BD 40 93", orange = "A3 88 E1 D6 31 26 5F BD 40";
     Id id = radio_id(PROTOCOL_DSMX);
     ASSERT_EQ((id.m[0] + id.m[1] + id.m[2] + 2) & 7, 0) << "the module's id gives data column 7";
-    u8 hop[23];
-    DSM2_DsmxChannels(id.m, hop);
     for (int orx = 0; orx <= 1; orx++) {
         restart_trace();
         Model.proto_opts[OPT_ORANGE] = (s16)orx;
@@ -654,10 +713,11 @@ TEST(DsmEndToEnd, OptionsChangeBetweenRuns) {
     };
     for (const auto &c : cases) {
         const auto dir = emurun::fresh_dir("tarvix-dsm-opts");
-        auto r = radiotrace::run(dir,
-                                 "name=DSM\n[radio]\nprotocol=DSMX\nnum_channels=" + std::to_string(c.channels) +
-                                     "\n[protocol_opts]\n" + c.opts,
-                                 "wait 100000\n");
+        auto r =
+            radiotrace::run(dir,
+                            "name=DSM\n[radio]\nprotocol=DSMX\nnum_channels=" + std::to_string(c.channels) +
+                                "\n[protocol_opts]\n" + c.opts,
+                            "wait 100000\n");
         ASSERT_EQ(r.status, 0) << r.out;
         if (c.console) {
             EXPECT_NE(r.out.find(c.console), std::string::npos) << r.out;
