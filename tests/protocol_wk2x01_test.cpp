@@ -504,3 +504,38 @@ TEST(WkEndToEnd, ChannelsFollowTheSticks) {
         EXPECT_NE(r.out.find("Radio Channels: 04 08 0c\n"), std::string::npos) << r.out;
     }
 }
+
+TEST(WkEndToEnd, Wk2601OptionsChangeBetweenRuns) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    struct Case {
+        const char *opts;
+        u8 b7, b8;  // mode flags of every data packet (channel 6 centred)
+        int q1;     // extra value q of frame 1
+    } cases[] = {
+        {"Chan mode=5+1\n", 0x00, 0x00, 0},
+        {"Chan mode=Heli\nCOL Inv=Inverted\nCOL Limit=-75\n", 0x04, 0x02, 256},
+        {"Chan mode=Heli\nCOL Inv=Normal\nCOL Limit=-100\n", 0x00, 0x02, 0},
+        {"Chan mode=6+1\n", 0x20, 0x00, 0},  // throttle at the bottom: the reversed flag
+    };
+    for (const auto &c : cases) {
+        const auto dir = emurun::fresh_dir("tarvix-wk2601-opts");
+        auto r = radiotrace::run(dir,
+                                 std::string("name=WK\n[radio]\nprotocol=WK2601\n[protocol_opts]\n") +
+                                     c.opts + radiotrace::stick_mixers(),
+                                 "wait 40000\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto p = radiotrace::packets(r.lines, 16);
+        int data = 0;
+        for (const auto &l : p) {
+            Pkt b(l.tx.begin() + 1, l.tx.end());
+            if (!checks_ok(b, 0x3A) || b[13] != 0xFF) continue;
+            data++;
+            EXPECT_EQ(b[7], c.b7) << c.opts;
+            EXPECT_EQ(b[8], c.b8) << c.opts;
+            if (tail_num(b) % 3 == 1) {
+                EXPECT_EQ(read_q(b), c.q1) << c.opts;
+            }
+        }
+        EXPECT_GT(data, 5) << c.opts;
+    }
+}
