@@ -58,7 +58,8 @@ void BM_CyrfFrame(benchmark::State &state) {
     state.counters["callbacks"] = s.callbacks;
     teardown();
 }
-BENCHMARK(BM_CyrfFrame)->DenseRange(0, (int)(sizeof(setups) / sizeof(setups[0])) - 1);
+// The warm-up keeps the first case from paying for a cold start.
+BENCHMARK(BM_CyrfFrame)->DenseRange(0, (int)(sizeof(setups) / sizeof(setups[0])) - 1)->MinWarmUpTime(0.2);
 
 u16 idle_delay;
 u16 idle_cb() {
