@@ -8,18 +8,6 @@
 
 // ---- protocol modules of later work: table answers only, nothing starts
 
-[[gnu::weak]] uintptr_t WK2x01_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(Model.protocol, cmd);
-}
-
-[[gnu::weak]] uintptr_t DSM2_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(Model.protocol, cmd);
-}
-
-[[gnu::weak]] uintptr_t J6PRO_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_J6PRO, cmd);
-}
-
 [[gnu::weak]] uintptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKY2WAY, cmd);
 }
