@@ -102,7 +102,8 @@ void build_data() {
     packet[5] = state == FRSKY_DATA5 ? 0x00 : upper ? 0xF0 : 0x0F;
     for (int i = 0; i < 4; i++) {
         int ch = (upper ? 4 : 0) + i;
-        u16 v = ch < Model.num_channels ? (u16)(Channels[ch] * 1536 / 10000 + 2248) : 2248;
+        s32 v = ch < Model.num_channels ? Channels[ch] * 1536 / 10000 + 2248 : 2248;
+        if (v < 0) v = 0;  // below -146 % the value would wrap to the top
         packet[6 + 2 * i] = (u8)v;
         packet[7 + 2 * i] = (u8)(v >> 8);
     }
