@@ -34,7 +34,8 @@ std::vector<TracePacket> fifo_writes(const fs::path &trace) {
         if (!(s >> ms >> module >> word) || module != "CC2500" || word != "tx") continue;
         std::vector<int> bytes;
         while (s >> word && word != "rx") bytes.push_back(std::stoi(word, nullptr, 16));
-        if (bytes.size() > 1 && bytes[0] == 0x7F) v.push_back({ms, std::vector<int>(bytes.begin() + 1, bytes.end())});
+        if (bytes.size() > 1 && bytes[0] == 0x7F)
+            v.push_back({ms, std::vector<int>(bytes.begin() + 1, bytes.end())});
     }
     return v;
 }
@@ -162,7 +163,8 @@ TEST_P(Cc2500Emu, PacketsFollowTheSticks) {
             late++;
         }
         if (!want) continue;
-        for (auto [n, v] : m) EXPECT_EQ(v, c.scale((*want)[(size_t)n])) << "channel " << n + 1 << " at " << p.ms;
+        for (auto [n, v] : m)
+            EXPECT_EQ(v, c.scale((*want)[(size_t)n])) << "channel " << n + 1 << " at " << p.ms;
     }
     EXPECT_GT(early, 0u);
     EXPECT_GT(late, 0u);

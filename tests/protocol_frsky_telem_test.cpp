@@ -32,7 +32,8 @@ class FrskyTelemTest : public ::testing::Test {
     }
     // One S.Port frame of type 0x10 for data id `id` and value `v`.
     void sportv(u16 id, u32 v, s32 gain = 100) {
-        const u8 f[8] = {0x1A, 0x10, (u8)id, (u8)(id >> 8), (u8)v, (u8)(v >> 8), (u8)(v >> 16), (u8)(v >> 24)};
+        const u8 f[8] = {0x1A,  0x10,         (u8)id,        (u8)(id >> 8),
+                         (u8)v, (u8)(v >> 8), (u8)(v >> 16), (u8)(v >> 24)};
         FRSKY_ProcessSport(&t, f, gain);
     }
     static std::string text(int idx) {
@@ -93,7 +94,7 @@ TEST_F(FrskyTelemTest, HubValues) {
         {{{0x04, 55}}, TELEM_FRSKY_FUEL, 55, nullptr},
         {{{0x30, 0xFFE7}}, TELEM_FRSKY_VARIO, -25, nullptr},
         {{{0x3A, 12}, {0x3B, 5}}, TELEM_FRSKY_VOLTA, (12 * 21000 + 5 * 2100) / 110, "23.8V"},
-        {{{0x3B, 5}}, TELEM_FRSKY_VOLTA, 0, nullptr},              // not after 0x3A
+        {{{0x3B, 5}}, TELEM_FRSKY_VOLTA, 0, nullptr},                         // not after 0x3A
         {{{0x3A, 12}, {0x04, 1}, {0x3B, 5}}, TELEM_FRSKY_VOLTA, 0, nullptr},  // something between
         {{{0x10, 3}, {0x21, 4}}, TELEM_FRSKY_ALTITUDE, 0, nullptr},           // low precision: 4 / 100
         {{{0x21, 50}}, TELEM_FRSKY_ALTITUDE, 0, nullptr},                     // not after 0x10
@@ -193,7 +194,9 @@ TEST_F(FrskyTelemTest, SportStreamFraming) {
         {"stuffed 7E", {0x7E, 0x1A, 0x10, 0x00, 0x06, 0x7D, 0x5E, 0x00, 0x00, 0x00}, 0x7E},
         {"stuffed 7D", {0x7E, 0x1A, 0x10, 0x00, 0x06, 0x7D, 0x5D, 0x00, 0x00, 0x00}, 0x7D},
         {"double start", {0x7E, 0x7E, 0x1A, 0x10, 0x00, 0x06, 0x05, 0x00, 0x00, 0x00}, 5},
-        {"restart mid-frame", {0x7E, 0x1A, 0x10, 0x00, 0x7E, 0x1A, 0x10, 0x00, 0x06, 0x06, 0x00, 0x00, 0x00}, 6},
+        {"restart mid-frame",
+         {0x7E, 0x1A, 0x10, 0x00, 0x7E, 0x1A, 0x10, 0x00, 0x06, 0x06, 0x00, 0x00, 0x00},
+         6},
         {"other frame type", {0x7E, 0x1A, 0x32, 0x00, 0x06, 0x2A, 0x00, 0x00, 0x00}, -1},
         {"short", {0x7E, 0x1A, 0x10, 0x00, 0x06, 0x2A}, -1},
         {"bytes before a start", {0x1A, 0x10, 0x00, 0x06, 0x2A, 0x00, 0x00, 0x00}, -1},
@@ -232,7 +235,7 @@ TEST_F(FrskyTelemTest, SportValues) {
         {0xF103, 126, 100, TELEM_FRSKY_VOLT2, 166},
         {0xF103, 126, 1000, TELEM_FRSKY_VOLT2, 1663},
         {0xF104, 100, 100, TELEM_FRSKY_VOLTA, 132},
-        {0x0004, 33, 100, TELEM_FRSKY_FUEL, 33},      // an old hub value inside S.Port
+        {0x0004, 33, 100, TELEM_FRSKY_FUEL, 33},  // an old hub value inside S.Port
         {0x0039, 1999, 100, TELEM_FRSKY_VOLT3, 19990},
     };
     for (const auto &c : cases) {
@@ -280,7 +283,7 @@ TEST_F(FrskyTelemTest, SportAltitudeCellsGps) {
 TEST_F(FrskyTelemTest, SportChecksum) {
     // Sum with the carry folded back, inverted: the S.Port frame check.
     const u8 a[] = {0x10, 0x00, 0x06, 0x2A, 0x00, 0x00, 0x00};
-    EXPECT_EQ(FRSKY_SportChecksum(a, 7), (u8)~(0x10 + 0x06 + 0x2A));
+    EXPECT_EQ(FRSKY_SportChecksum(a, 7), (u8) ~(0x10 + 0x06 + 0x2A));
     const u8 b[] = {0xFF, 0xFF, 0x02};  // 0x1FE folds to 0xFF, + 2 = 0x101 folds to 0x02
     EXPECT_EQ(FRSKY_SportChecksum(b, 3), (u8)~0x02);
 }

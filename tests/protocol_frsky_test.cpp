@@ -158,7 +158,8 @@ TEST_F(FrskyTwoWay, DataPacketChannelScale) {
     const struct {
         s32 value;
         int wire;
-    } cases[] = {{10000, 2850}, {-10000, 1650}, {0, 2250}, {15000, 3150}, {-15000, 1350}, {5001, 2550}, {-17, 2249}};
+    } cases[] = {{10000, 2850},  {-10000, 1650}, {0, 2250},  {15000, 3150},
+                 {-15000, 1350}, {5001, 2550},   {-17, 2249}};
     Model.num_channels = 6;
     for (size_t i = 0; i < 6; i++) Channels[i] = cases[i].value;
     Channels[6] = 10000;  // beyond the model's channels: centre
@@ -308,15 +309,24 @@ TEST_F(FrskyTwoWay, DesktopSampleTelemetryFillsTheRecord) {
         int idx;
         s32 value;
     } cases[] = {
-        {TELEM_FRSKY_VOLT1, 0x45 * 52 / 10}, {TELEM_FRSKY_RSSI, 0x4B},
-        {TELEM_FRSKY_LQI, 0x2D},             {TELEM_FRSKY_LRSSI, 0x40 / 2 - 70},
-        {TELEM_FRSKY_FUEL, 94},              {TELEM_FRSKY_TEMP1, 26},
-        {TELEM_FRSKY_TEMP2, 30},             {TELEM_FRSKY_RPM, 1200},
-        {TELEM_FRSKY_CELL1, 412},            {TELEM_FRSKY_CELL2, 410},
-        {TELEM_FRSKY_CELL3, 408},            {TELEM_FRSKY_MIN_CELL, 408},
-        {TELEM_FRSKY_ALL_CELL, 1230},        {TELEM_FRSKY_ALTITUDE, 300},
-        {TELEM_FRSKY_VARIO, -25},            {TELEM_FRSKY_VOLT3, 1160},
-        {TELEM_FRSKY_VOLTA, 2386},           {TELEM_FRSKY_CURRENT, 85},
+        {TELEM_FRSKY_VOLT1, 0x45 * 52 / 10},
+        {TELEM_FRSKY_RSSI, 0x4B},
+        {TELEM_FRSKY_LQI, 0x2D},
+        {TELEM_FRSKY_LRSSI, 0x40 / 2 - 70},
+        {TELEM_FRSKY_FUEL, 94},
+        {TELEM_FRSKY_TEMP1, 26},
+        {TELEM_FRSKY_TEMP2, 30},
+        {TELEM_FRSKY_RPM, 1200},
+        {TELEM_FRSKY_CELL1, 412},
+        {TELEM_FRSKY_CELL2, 410},
+        {TELEM_FRSKY_CELL3, 408},
+        {TELEM_FRSKY_MIN_CELL, 408},
+        {TELEM_FRSKY_ALL_CELL, 1230},
+        {TELEM_FRSKY_ALTITUDE, 300},
+        {TELEM_FRSKY_VARIO, -25},
+        {TELEM_FRSKY_VOLT3, 1160},
+        {TELEM_FRSKY_VOLTA, 2386},
+        {TELEM_FRSKY_CURRENT, 85},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Telemetry.value[c.idx], c.value) << "item " << c.idx;

@@ -164,7 +164,8 @@ TEST_F(FrskyX, DataFramesChannelsAndCrc) {
         EXPECT_EQ(b[28] << 8 | b[29], c);
         // Eight channels: the lower bank, then copies in the upper bank.
         auto s = slots(b);
-        for (int i = 0; i < 8; i++) EXPECT_EQ(s[(size_t)i], scale(values[i]) + (n % 2 ? 2048 : 0)) << n << " " << i;
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(s[(size_t)i], scale(values[i]) + (n % 2 ? 2048 : 0)) << n << " " << i;
     }
     EXPECT_EQ(slots(f[0])[0], 1775);
     EXPECT_EQ(slots(f[0])[2], 1);
@@ -180,10 +181,10 @@ TEST_F(FrskyX, ChannelsBeyondTheModelAndTwelveChannels) {
     EMU_ClockAdvance(100 + 90);
     auto f = frames();
     ASSERT_EQ(f.size(), 2u);
-    EXPECT_EQ(slots(f[0]), (std::vector<int>{scale(1000), scale(2000), scale(3000), scale(4000), 1024, 1024, 1024,
-                                              1024}));
+    EXPECT_EQ(slots(f[0]),
+              (std::vector<int>{scale(1000), scale(2000), scale(3000), scale(4000), 1024, 1024, 1024, 1024}));
     EXPECT_EQ(slots(f[1]), (std::vector<int>{scale(1000) + 2048, scale(2000) + 2048, scale(3000) + 2048,
-                                              scale(4000) + 2048, 3072, 3072, 3072, 3072}));
+                                             scale(4000) + 2048, 3072, 3072, 3072, 3072}));
     PROTOCOL_DeInit();
     restart_trace();
     Model.num_channels = 12;
@@ -193,7 +194,8 @@ TEST_F(FrskyX, ChannelsBeyondTheModelAndTwelveChannels) {
     ASSERT_EQ(f.size(), 2u);
     auto s = slots(f[1]);
     for (int i = 0; i < 4; i++) EXPECT_EQ(s[(size_t)i], scale(1000 * (i + 9)) + 2048);
-    for (int i = 4; i < 8; i++) EXPECT_EQ(s[(size_t)i], scale(1000 * (i + 1)) + 2048) << i;  // 13-16 repeat 5-8
+    for (int i = 4; i < 8; i++)
+        EXPECT_EQ(s[(size_t)i], scale(1000 * (i + 1)) + 2048) << i;  // 13-16 repeat 5-8
 }
 
 TEST_F(FrskyX, HopsByTheIdsStepOverAll47Channels) {
@@ -273,7 +275,10 @@ TEST_F(FrskyX, FailsafeRotation) {
             int slot = (k & 7) | offset;
             int v = slots(b)[(size_t)(slot - offset)];
             // Channels 1 and 10 have their own failsafe; the others hold or send no pulse.
-            int want = k == 0 ? scale(5000) : k == 9 ? scale(-10000) + 2048 : k < 8 ? c.unset : c.unset + 2048;
+            int want = k == 0   ? scale(5000)
+                       : k == 9 ? scale(-10000) + 2048
+                       : k < 8  ? c.unset
+                                : c.unset + 2048;
             EXPECT_EQ(v, want) << "channel " << k + 1;
         }
         EXPECT_EQ(fs_frames[0] % 2, 0);  // starts with the lower bank
@@ -374,11 +379,11 @@ TEST_F(FrskyX, DesktopSampleTelemetry) {
         int idx;
         s32 value;
     } cases[] = {
-        {TELEM_FRSKY_VOLT1, 450},     {TELEM_FRSKY_RSSI, 0x27},     {TELEM_FRSKY_LQI, 0x48},
-        {TELEM_FRSKY_LRSSI, -100},    {TELEM_FRSKY_CELL1, 412},     {TELEM_FRSKY_CELL2, 410},
-        {TELEM_FRSKY_CELL3, 408},     {TELEM_FRSKY_MIN_CELL, 408},  {TELEM_FRSKY_ALL_CELL, 1230},
-        {TELEM_FRSKY_CURRENT, 123},   {TELEM_FRSKY_ALTITUDE, 520},  {TELEM_FRSKY_TEMP1, 35},
-        {TELEM_FRSKY_RPM, 3200},      {TELEM_FRSKY_FUEL, 70},       {TELEM_FRSKY_VOLT2, 126 * 132 * 100 / 10000},
+        {TELEM_FRSKY_VOLT1, 450},   {TELEM_FRSKY_RSSI, 0x27},    {TELEM_FRSKY_LQI, 0x48},
+        {TELEM_FRSKY_LRSSI, -100},  {TELEM_FRSKY_CELL1, 412},    {TELEM_FRSKY_CELL2, 410},
+        {TELEM_FRSKY_CELL3, 408},   {TELEM_FRSKY_MIN_CELL, 408}, {TELEM_FRSKY_ALL_CELL, 1230},
+        {TELEM_FRSKY_CURRENT, 123}, {TELEM_FRSKY_ALTITUDE, 520}, {TELEM_FRSKY_TEMP1, 35},
+        {TELEM_FRSKY_RPM, 3200},    {TELEM_FRSKY_FUEL, 70},      {TELEM_FRSKY_VOLT2, 126 * 132 * 100 / 10000},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Telemetry.value[c.idx], c.value) << "item " << c.idx;

@@ -71,8 +71,9 @@ TEST_F(Sfhss, SetUpAndCalibration) {
     auto f = all_tx();
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0], "36");
-    EXPECT_EQ(f[1], "40 2F 2E 2F 07 D3 91 0D 04 0C 29 10 06 00 5C 4E C4 7C 43 83 23 3B 44 07 0C 08 1D 1C 43 40 91 "
-                    "57 6B F8 B6 10 EA 0A 11 11");
+    EXPECT_EQ(f[1],
+              "40 2F 2E 2F 07 D3 91 0D 04 0C 29 10 06 00 5C 4E C4 7C 43 83 23 3B 44 07 0C 08 1D 1C 43 40 91 "
+              "57 6B F8 B6 10 EA 0A 11 11");
     EXPECT_EQ(f[2], "00 2F");
     EXPECT_EQ(f[3], "02 6F");
     EXPECT_EQ(f[4], "3E 6E");

@@ -25,8 +25,8 @@ u32 pack_time(u32 year, u32 month, u32 day, u32 hour, u32 minute, u32 second) {
 }
 
 void compose_time(const s_fr_gps &g) {
-    Telemetry.gps.time = pack_time(g.year, g.day_month >> 8, g.day_month & 0xFF, g.hour_min & 0xFF,
-                                   g.hour_min >> 8, g.second);
+    Telemetry.gps.time =
+        pack_time(g.year, g.day_month >> 8, g.day_month & 0xFF, g.hour_min & 0xFF, g.hour_min >> 8, g.second);
     TELEMETRY_SetUpdated(TELEM_GPS_TIME);
 }
 

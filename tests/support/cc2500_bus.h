@@ -40,7 +40,8 @@ class CC2500Test : public radio_test::RadioTest {
             const EmuSpiFrame &f = frame(i);
             if (f.module != CC2500) continue;
             if (f.len == 2 && f.tx[0] < 0x3F) regs[f.tx[0]] = f.tx[1];
-            if (f.len >= 2 && f.tx[0] == 0x7F) v.push_back({f.ms, std::vector<u8>(f.tx + 1, f.tx + f.len), regs});
+            if (f.len >= 2 && f.tx[0] == 0x7F)
+                v.push_back({f.ms, std::vector<u8>(f.tx + 1, f.tx + f.len), regs});
         }
         return v;
     }
