@@ -420,3 +420,18 @@ TEST_F(FrskyOneWay, DataPacketsHopFlagsAndChannels) {
     EXPECT_EQ(p[0].bytes[6] | p[0].bytes[7] << 8, 3784);
     EXPECT_EQ(p[1].bytes[6] | p[1].bytes[7] << 8, 0);  // -150 %
 }
+
+TEST_F(FrskyOneWay, BindingEndsAfter200PacketsAndDataFollows) {
+    go(0x42, true);
+    EMU_ClockAdvance(10000 + 53460 * 198);  // 199 bind packets
+    EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+    restart_trace();
+    EMU_ClockAdvance(53460 * 2);
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+    auto p = packets();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].bytes[1], 0x03);  // the 200th bind packet
+    EXPECT_EQ(p[0].bytes[5], 45);
+    EXPECT_EQ(p[1].bytes[5], 0x0F);  // then channels 1 to 4 on the first hop
+    EXPECT_EQ(p[1].regs.at(CC2500_0A_CHANNR), 106);
+}

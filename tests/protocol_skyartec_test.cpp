@@ -137,3 +137,26 @@ TEST_F(Skyartec, PacketBytes) {
     EXPECT_EQ(d[18], x2);
     EXPECT_EQ(d[19], sum);
 }
+
+TEST_F(Skyartec, BindsFor10000CyclesThenSendsDataOnly) {
+    go(99);
+    CONSOLE_CaptureBegin();
+    // Slot by slot, without the idle milliseconds between them.
+    auto slots = [](int n) {
+        for (int i = 0; i < n; i++) {
+            EMU_ClockSetMs(CLOCK_getms() + 2999);
+            EMU_ClockAdvance(1);
+        }
+    };
+    EMU_ClockAdvance(10000);  // the first slot: a bind packet
+    slots(12 * 9999 - 1);
+    EXPECT_STREQ(CONSOLE_Captured(), "");
+    restart_trace();
+    slots(12 * 2);
+    EXPECT_STREQ(CONSOLE_Captured(), "Done binding\n");
+    CONSOLE_CaptureEnd();
+    auto p = packets();
+    ASSERT_EQ(p.size(), 12u);
+    EXPECT_EQ(p[0].bytes.size(), 12u);  // the last bind packet
+    for (size_t n = 1; n < p.size(); n++) EXPECT_EQ(p[n].bytes.size(), 20u) << n;
+}
