@@ -435,3 +435,29 @@ TEST_F(FrskyOneWay, BindingEndsAfter200PacketsAndDataFollows) {
     EXPECT_EQ(p[1].bytes[5], 0x0F);  // then channels 1 to 4 on the first hop
     EXPECT_EQ(p[1].regs.at(CC2500_0A_CHANNR), 106);
 }
+
+class FrskyFamily : public CC2500Test {};
+
+TEST_F(FrskyFamily, PowerChangesTakeEffectOncePerCycle) {
+    // Two-way: at the end of each receive slot; one-way: every fifth packet;
+    // X: before every frame.
+    const struct {
+        int protocol;
+        u32 first, cycle;
+        size_t writes_per_cycle;
+    } cases[] = {{PROTOCOL_FRSKY2WAY, 100, 360, 1},
+                 {PROTOCOL_FRSKY1WAY, 10000, 9006 * 5, 1},
+                 {PROTOCOL_FRSKYX, 100, 90, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.protocol);
+        restart_trace();
+        start(c.protocol, 5);
+        EMU_ClockAdvance(c.first + c.cycle);
+        Model.tx_power = TXPOWER_3mW;
+        restart_trace();
+        EMU_ClockAdvance(c.cycle * 3);
+        EXPECT_EQ(writes(CC2500_3E_PATABLE), std::vector<u8>(c.writes_per_cycle * 3, 0x7F));
+        Model.tx_power = TXPOWER_150mW;
+        PROTOCOL_DeInit();
+    }
+}
