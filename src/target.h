@@ -150,6 +150,9 @@ struct EmuSpiFrame {
     u8 tx[64];
     u8 rx[64];
 };
+// A radio trace line of a device that is not a chip on the bus (PPM output,
+// USB joystick): "<ms> <module> <text>", written only while a trace is open.
+void EMU_TraceRadioText(const char *module, const char *text);
 // Tests: record frames in memory (up to `max`), read them back.
 void EMU_SpiTraceBegin(struct EmuSpiFrame *buf, unsigned max);
 unsigned EMU_SpiTraceGet();  // number of frames recorded so far

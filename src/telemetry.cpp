@@ -76,17 +76,17 @@ constexpr TelemDesc frsky[TELEM_FRSKY_LAST - 1] = {
 
 constexpr u8 S = F_S16, T = F_TR, ST = F_S16 | F_TR;
 constexpr TelemDesc dsm[TELEM_DSM_LAST - 1] = {
-    {"Fades", 0, "A", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"Fades", 0, "B", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"Fades", 0, "L", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"Fades", 0, "R", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"Loss", 0, "", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"Holds", 0, "", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"RxV", 0, "", "Volt", 1, K_NUM, 2, 'V', T, 0, 800},
-    {"Bat", 0, "", "Volt", 2, K_NUM, 2, 'V', T, 0, 6000},
-    {"RPM", 0, "", nullptr, 0, K_NUM, 0, 0, T, 200, 65500},
-    {"Temp", 0, "", nullptr, 0, K_TEMP, 0, 0, ST, -40, 538},
-    {"Amps", 0, "", nullptr, 0, K_DSMAMPS, 1, 'A', ST, -762, 762},
+    {_tr_noop("Fades"), 0, "A", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("Fades"), 0, "B", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("Fades"), 0, "L", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("Fades"), 0, "R", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("Loss"), 0, "", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("Holds"), 0, "", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("RxV"), 0, "", _tr_noop("Volt"), 1, K_NUM, 2, 'V', T, 0, 800},
+    {_tr_noop("Bat"), 0, "", _tr_noop("Volt"), 2, K_NUM, 2, 'V', T, 0, 6000},
+    {_tr_noop("RPM"), 0, "", nullptr, 0, K_NUM, 0, 0, T, 200, 65500},
+    {_tr_noop("Temp"), 0, "", nullptr, 0, K_TEMP, 0, 0, ST, -40, 538},
+    {_tr_noop("Amps"), 0, "", nullptr, 0, K_DSMAMPS, 1, 'A', ST, -762, 762},
     {"Pbox.V", 1, "", nullptr, 0, K_NUM, 2, 'V', 0, 0, 1000},
     {"Pbox.V", 2, "", nullptr, 0, K_NUM, 2, 'V', 0, 0, 1000},
     {"Pbox.C", 1, "", nullptr, 0, K_NUM, 0, 0, 0, 0, 32766},
@@ -95,9 +95,9 @@ constexpr TelemDesc dsm[TELEM_DSM_LAST - 1] = {
     {"PboxAV", 2, "", nullptr, 0, K_ONOFF, 0, 0, 0, 0, 1},
     {"PboxAC", 1, "", nullptr, 0, K_ONOFF, 0, 0, 0, 0, 1},
     {"PboxAC", 2, "", nullptr, 0, K_ONOFF, 0, 0, 0, 0, 1},
-    {"AirSpd", 0, "", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
-    {"Alt.", 0, "", nullptr, 0, K_ALT, 1, 0, ST, 0, 65500},
-    {"Alt.max", 0, "", nullptr, 0, K_ALT, 1, 0, ST, 0, 65500},
+    {_tr_noop("AirSpd"), 0, "", nullptr, 0, K_NUM, 0, 0, T, 0, 999},
+    {_tr_noop("Alt."), 0, "", nullptr, 0, K_ALT, 1, 0, ST, 0, 65500},
+    {_tr_noop("Alt.max"), 0, "", nullptr, 0, K_ALT, 1, 0, ST, 0, 65500},
     {"g -> X", 0, "", nullptr, 0, K_NUM, 2, 'g', S, -4000, 4000},
     {"g -> Y", 0, "", nullptr, 0, K_NUM, 2, 'g', S, -4000, 4000},
     {"g -> Z", 0, "", nullptr, 0, K_NUM, 2, 'g', S, -4000, 4000},
@@ -137,7 +137,8 @@ constexpr TelemDesc dsm[TELEM_DSM_LAST - 1] = {
 };
 
 constexpr const char *gps_names[TELEM_GPS_LAST - TELEM_GPS_LAT] = {
-    "Latitude", "Longitude", "Altitude", "Speed", "Time", "SatCount", "Heading",
+    _tr_noop("Latitude"), _tr_noop("Longitude"), _tr_noop("Altitude"), _tr_noop("Speed"),
+    _tr_noop("Time"),     _tr_noop("SatCount"),  _tr_noop("Heading"),
 };
 
 constexpr const char *jet_status[] = {
@@ -338,7 +339,7 @@ const char *compose(char *str, const char *name, u8 num, const char *suffix, boo
 
 const char *family_name(char *str, unsigned idx, bool long_name) {
     if (idx == 0) return compose(str, "None", 0, "", true);
-    if (is_gps(idx)) return compose(str, gps_names[idx - TELEM_GPS_LAT], 0, "", false);
+    if (is_gps(idx)) return compose(str, gps_names[idx - TELEM_GPS_LAT], 0, "", true);
     const TelemDesc *d = desc(idx);
     if (!d) {
         if (TELEMETRY_Type() == TELEM_FRSKY && idx < TELEM_VALUES) {

@@ -11,6 +11,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "config_fixture.h"
+#include "protocol/protocol.h"
 #include "pages/480x272x16/pages.h"
 #include "support/emu_run.h"
 
@@ -53,14 +54,23 @@ class DataFiles : public ConfigDir {
 };
 
 TEST_F(DataFiles, TransmitterSettings) {
-    EXPECT_EQ(load_console, "") << "tx.ini and hardware.ini load without a complaint";
+    // Only the pin lines of the four fitted chips, no complaint.
+    EXPECT_EQ(load_console,
+              "Set CYRF6936 Enable: B12 port: bbbbbbbb pin: 1000\n"
+              "Set A7105 Enable: A13 port: aaaaaaaa pin: 2000\n"
+              "Set CC2500 Enable: A14 port: aaaaaaaa pin: 4000\n"
+              "Set NRF24L01 Enable: A15 port: aaaaaaaa pin: 8000\n")
+        << "tx.ini and hardware.ini load without a complaint";
     EXPECT_EQ(Transmitter.current_model, 1);
     EXPECT_TRUE(fs::exists("models/model" + std::to_string(Transmitter.current_model) + ".ini"))
         << "the model the transmitter starts with is shipped";
     EXPECT_EQ(Transmitter.mode, MODE_2);
     EXPECT_EQ(Transmitter.touch.xscale, 65536);
     EXPECT_EQ(Transmitter.calibration[9].zero, 2048);
-    EXPECT_NE(Transmitter.module_enable[CYRF6936].port, 0u);
+    for (int m = CYRF6936; m <= NRF24L01; m++) {
+        EXPECT_NE(Transmitter.module_enable[m].port, 0u) << MODULE_NAME[m] << " is fitted";
+        EXPECT_TRUE(Transmitter.module_poweramp & (1u << m)) << MODULE_NAME[m] << " has an amplifier";
+    }
     // The shipped file is in the form the program writes.
     std::string shipped = Read("tx.ini");
     ASSERT_EQ(CONFIG_WriteTx(), 1);
@@ -215,9 +225,17 @@ class ShippedData : public emurun::EmuTest {
 // file), reaches the main page once the splash page and the first model's
 // bind dialog have gone, and leaves every file as it was.
 TEST_F(ShippedData, StartsCleanAndWritesNothing) {
-    const char *usual[] = {"Start",      "Backlight: ", "Changing directory to: 'data'",
-                           "Contrast: ", "num data: ",  "page: ",
-                           "channels: "};
+    const char *usual[] = {"Start",
+                           "Backlight: ",
+                           "Changing directory to: 'data'",
+                           "Contrast: ",
+                           "num data: ",
+                           "page: ",
+                           "channels: ",
+                           "Set CYRF6936 Enable: ",
+                           "Set A7105 Enable: ",
+                           "Set CC2500 Enable: ",
+                           "Set NRF24L01 Enable: "};
     std::string last_page;
     for (const std::string &line : Run("wait 3000\nprint page\nprint channels\nwait 12000\nprint page\n")) {
         bool known = false;

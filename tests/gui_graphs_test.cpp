@@ -153,11 +153,43 @@ TEST_F(GuiXYGraph, CurveAndPoints) {
     EXPECT_EQ(pixel(247, 101), XY_GRID);
 }
 
-TEST_F(GuiXYGraph, PointsAreClippedToTheBox) {
+// A point at the corner of the range shows whole, reaching two pixels over
+// the outline, and nothing further; moved away, it leaves nothing behind.
+TEST_F(GuiXYGraph, PointsAtTheEdgeShowWholeOverTheOutline) {
     points = {{-100, -100}};
     GUI_RefreshScreen();
     EXPECT_EQ(pixel(101, 249), XY_POINT);
+    EXPECT_EQ(pixel(99, 250), XY_POINT);
+    EXPECT_EQ(pixel(98, 251), XY_POINT);
+    EXPECT_EQ(pixel(97, 250), SCREEN);
+    EXPECT_EQ(pixel(98, 253), SCREEN);
+    points = {{50, 50}};
+    OBJ_SET_DIRTY(&g.header, 1);
+    GUI_RefreshScreen();
     EXPECT_EQ(pixel(99, 250), SCREEN);
+    EXPECT_EQ(pixel(98, 251), SCREEN);
+}
+
+TEST_F(GuiXYGraph, MarkedPointIsRingedInTheCurveColour) {
+    points = {{-50, 0}, {50, 50}};
+    GUI_XYGraphMarkPoint(&g, 1);
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&g.header));
+    GUI_RefreshScreen();
+    // Find the centre of point 1 from its square, then look at the ring.
+    int cx = -1, cy = -1;
+    for (int y = 0; y < LCD_HEIGHT && cx < 0; y++)
+        for (int x = 200; x < LCD_WIDTH; x++)
+            if (pixel(x, y) == XY_POINT) {
+                cx = x + 2, cy = y + 2;
+                break;
+            }
+    ASSERT_GE(cx, 0);
+    EXPECT_EQ(pixel(cx - 4, cy), XY_FG);
+    EXPECT_EQ(pixel(cx + 4, cy + 4), XY_FG);
+    EXPECT_NE(pixel(cx - 3, cy), XY_FG);
+    GUI_XYGraphMarkPoint(&g, -1);
+    GUI_RefreshScreen();
+    EXPECT_NE(pixel(cx - 4, cy), XY_FG);
     points = {{50, 50}};
 }
 

@@ -336,17 +336,19 @@ TEST_F(GuiLook, CaptionsAndDialogLinesTooLongForTheirBoxStayInside) {
     EXPECT_GT(ink, 10);
 }
 
-// A right-aligned name longer than its box keeps its right edge, set against
-// the indicator beside it, and grows to the left; with an outline it stays
-// inside the outline.
+// A right-aligned name longer than its box takes a narrower face and fits;
+// one too long for any face keeps its right edge, set against the indicator
+// beside it, and grows to the left; with an outline it is cut inside the
+// outline.
 TEST_F(GuiLook, OverlongRightAlignedLabelKeepsItsRightEdge) {
     LabelDesc plain = Display.font[DEFAULT_FONT];
     plain.style = LABEL_RIGHT;
     LabelDesc boxed = plain;
     boxed.outline_color = rgb(0xFF5A5A);
-    guiLabel_t a, b;
-    GUI_CreateLabelBox(&a, 200, 60, 48, 16, &plain, nullptr, nullptr, "TRIMRV+");
-    GUI_CreateLabelBox(&b, 200, 100, 48, 16, &boxed, nullptr, nullptr, "TRIMRV+");
+    guiLabel_t a, b, c;
+    GUI_CreateLabelBox(&a, 200, 60, 48, 16, &plain, nullptr, nullptr, "TRIMRV+ TRIMRV+");
+    GUI_CreateLabelBox(&b, 200, 100, 48, 16, &boxed, nullptr, nullptr, "TRIMRV+ TRIMRV+");
+    GUI_CreateLabelBox(&c, 200, 140, 48, 16, &plain, nullptr, nullptr, "TRIMRV+");
     show();
     auto ink_columns = [](int y0, int x0, int x1) {
         int n = 0;
@@ -359,9 +361,39 @@ TEST_F(GuiLook, OverlongRightAlignedLabelKeepsItsRightEdge) {
         return n;
     };
     EXPECT_EQ(ink_columns(60, 248, 260), 0);   // nothing right of the box
-    EXPECT_GT(ink_columns(60, 190, 200), 3);   // the start of the name, left of it
+    EXPECT_GT(ink_columns(60, 180, 200), 3);   // the start of the name, left of it
     EXPECT_GT(ink_columns(60, 240, 248), 2);   // its end at the right edge
-    EXPECT_EQ(ink_columns(100, 190, 202), 0);  // outlined: starts inside the outline
+    EXPECT_EQ(ink_columns(100, 180, 202), 0);  // outlined: starts inside the outline
+    EXPECT_EQ(ink_columns(100, 246, 260), 0);  // and ends inside it
+    EXPECT_GT(ink_columns(100, 202, 246), 10);
+    EXPECT_EQ(ink_columns(140, 180, 200), 0);  // a narrower face fits it in the box
+    EXPECT_GT(ink_columns(140, 200, 248), 10);
+}
+
+// A text too wide even for the narrowest face is cut where it would leave
+// its box and ends in "..", line by line, never inside a UTF-8 character.
+TEST_F(GuiLook, TextTooWideForEveryFaceIsCutWithDots) {
+    LCD_SetFont(Display.font[MICRO_FONT].font ? Display.font[MICRO_FONT].font
+                                              : Display.font[DEFAULT_FONT].font);
+    u16 w = 0, h = 0;
+    LCD_GetStringDimensions((const u8 *)"..", &w, &h);
+    const char *cut = GUI_CutToWidth("Fits\nMuch too long a line for the room", 60);
+    const char *nl = strchr(cut, '\n');
+    ASSERT_NE(nl, nullptr);
+    EXPECT_EQ(std::string(cut, nl), "Fits");
+    const std::string second = nl + 1;
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(second.substr(second.size() - 2), "..");
+    EXPECT_EQ(second.rfind("Much", 0), 0u);
+    u16 cw = 0;
+    LCD_GetStringDimensions((const u8 *)second.c_str(), &cw, &h);
+    EXPECT_LE(cw, 60);
+    // Cyrillic letters are two bytes each: the cut falls between letters.
+    const std::string ru = GUI_CutToWidth("Интервал окончания", 30);
+    ASSERT_GE(ru.size(), 2u);
+    EXPECT_EQ(ru.substr(ru.size() - 2), "..");
+    EXPECT_EQ((ru.size() - 2) % 2, 0u) << ru;
+    EXPECT_STREQ(GUI_CutToWidth("", 10), "");
 }
 
 const char *dialog_message = "Delete model 'Heli 450'?\nThis cannot be undone.";

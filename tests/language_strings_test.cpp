@@ -2,6 +2,7 @@
 // translation, and the string extraction tool that finds those texts.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -72,24 +73,35 @@ class LanguageStrings : public ConfigDir {
     }
 };
 
-TEST_F(LanguageStrings, GermanCoversEveryMarkedTextAndNoStaleOnes) {
-    const fs::path de = source_dir / "filesystem" / "zadu12" / "language" / "lang.de";
+// Every language file shipped in the data directory, by file name.
+std::vector<std::string> shipped_languages() {
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(source_dir / "filesystem" / "zadu12" / "language"))
+        if (e.path().filename().string().rfind("lang", 0) == 0) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ShippedLanguage : public LanguageStrings, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ShippedLanguage, CoversEveryMarkedTextAndNoStaleOnes) {
+    const fs::path file = source_dir / "filesystem" / "zadu12" / "language" / GetParam();
     ToolRun r =
-        extract("--src '" + (source_dir / "src").string() + "' --collisions --check '" + de.string() + "'");
+        extract("--src '" + (source_dir / "src").string() + "' --collisions --check '" + file.string() + "'");
     EXPECT_EQ(r.status, 0) << "missing or stale translations, or texts sharing a hash:\n" << r.out;
     EXPECT_EQ(r.out, "");
 }
 
-TEST_F(LanguageStrings, GermanLoadsQuietlyAndTranslatesEveryMarkedText) {
-    const fs::path de = source_dir / "filesystem" / "zadu12" / "language" / "lang.de";
-    fs::copy_file(de, "language/lang.de");
+TEST_P(ShippedLanguage, LoadsQuietlyAndTranslatesEveryMarkedText) {
+    const std::string name = GetParam();
+    fs::copy_file(source_dir / "filesystem" / "zadu12" / "language" / name, "language/" + name);
     CONFIG_ReadLang(1);
     EXPECT_EQ(Console(), "");
     EXPECT_EQ(Transmitter.language, 1);
 
     // The translations as the file gives them, keyed by the file's key text.
     std::map<std::string, std::string> file;
-    std::vector<std::string> l = lines_of(Read("language/lang.de"));
+    std::vector<std::string> l = lines_of(Read("language/" + name));
     for (size_t i = 1; i + 1 < l.size(); i++) {
         if (l[i][0] == ':') {
             file[l[i].substr(1)] = l[i + 1];
@@ -105,13 +117,27 @@ TEST_F(LanguageStrings, GermanLoadsQuietlyAndTranslatesEveryMarkedText) {
         ASSERT_EQ(k[0], ':') << k;
         auto it = file.find(k.substr(1));
         if (it == file.end()) {
-            ADD_FAILURE() << "no German for " << k;
+            ADD_FAILURE() << "no translation for " << k;
             continue;
         }
         // Through the real reader: the text as the program writes it must
         // find this very translation (escapes and hashing agree).
         EXPECT_EQ(std::string(_tr(unescape(k.substr(1)).c_str())), unescape(it->second)) << k;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedLanguage, ::testing::ValuesIn(shipped_languages()),
+                         [](const ::testing::TestParamInfo<std::string> &i) {
+                             std::string n = i.param;
+                             for (char &c : n)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return n;
+                         });
+
+TEST(ShippedLanguages, GermanFrenchSpanishAndRussianAreThere) {
+    const std::vector<std::string> names = shipped_languages();
+    for (const char *want : {"lang.de", "lang.es", "lang.fr", "lang.ru"})
+        EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
 }
 
 TEST_F(LanguageStrings, ToolFindsMarkedLiteralsInSourceOrder) {

@@ -7,6 +7,8 @@
 #include "mixer_pages_support.h"
 
 namespace {
+// Top of the mixer list: its first row.
+constexpr int LIST_Y = 39;
 using mixtest::Booted;
 
 class MixerPages : public Booted {
@@ -41,19 +43,19 @@ TEST_F(MixerPages, ListHasARowPerChannelAndVirtualChannelWithTheirTitles) {
     Model.num_channels = 6;
     memcpy(Model.virtname[1], "Flap", 5);
     open(PAGEID_MIXER);
-    guiScrollable_t *list = (guiScrollable_t *)at(0, 36, Scrollable);
+    guiScrollable_t *list = (guiScrollable_t *)at(0, LIST_Y, Scrollable);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->item_count, 16);
-    EXPECT_EQ(button(16, 36), "1-ELE");
-    EXPECT_EQ(button(192, 36), "Expo&DR");
-    EXPECT_EQ(label(116, 36), "ELE");
-    EXPECT_EQ(label(296, 36), "ELE DR1");
-    EXPECT_EQ(label(376, 36), "ELE DR2");
-    EXPECT_EQ(button(16, 36 + 3 * 24), "!4-RUD");
-    EXPECT_EQ(button(16, 36 + 5 * 24), "Ch6");
-    EXPECT_EQ(button(16, 36 + 6 * 24), "Virt1");
-    EXPECT_EQ(button(192, 36 + 6 * 24), "None");
-    EXPECT_EQ(label(116, 36 + 6 * 24), "<none>");
+    EXPECT_EQ(button(16, LIST_Y), "1-ELE");
+    EXPECT_EQ(button(192, LIST_Y), "Expo&DR");
+    EXPECT_EQ(label(116, LIST_Y), "ELE");
+    EXPECT_EQ(label(296, LIST_Y), "ELE DR1");
+    EXPECT_EQ(label(376, LIST_Y), "ELE DR2");
+    EXPECT_EQ(button(16, LIST_Y + 3 * 24), "!4-RUD");
+    EXPECT_EQ(button(16, LIST_Y + 5 * 24), "Ch6");
+    EXPECT_EQ(button(16, LIST_Y + 6 * 24), "Virt1");
+    EXPECT_EQ(button(192, LIST_Y + 6 * 24), "None");
+    EXPECT_EQ(label(116, LIST_Y + 6 * 24), "<none>");
 
     struct Case {
         unsigned ch;
@@ -70,8 +72,8 @@ TEST_F(MixerPages, ListHasARowPerChannelAndVirtualChannelWithTheirTitles) {
 
     load(2);  // helicopter with cyclic outputs: the swash inputs are labels
     PAGE_ChangeByID(PAGEID_MIXER, 0);
-    EXPECT_EQ(label(16, 36 + 8 * 24), "CYC-AIL");
-    EXPECT_EQ(at(16, 36 + 8 * 24, Button), nullptr);
+    EXPECT_EQ(label(16, LIST_Y + 8 * 24), "CYC-AIL");
+    EXPECT_EQ(at(16, LIST_Y + 8 * 24, Button), nullptr);
     EXPECT_STREQ(MIXPAGE_ChannelTitle(tempstring, 13), "CYC-ELE");
     EXPECT_STREQ(MIXPAGE_ChannelTitle(tempstring, 14), "CYC-COL");
     EXPECT_STREQ(MIXPAGE_ChannelTitle(tempstring, 15), "Virt4");
@@ -88,7 +90,7 @@ guiKeyboard_t *keyboard() {
 TEST_F(MixerPages, VirtualChannelRenamedThroughTheKeyboard) {
     load(1);
     open(PAGEID_MIXER);
-    press(16, 36 + 7 * 24);  // Virt1
+    press(16, LIST_Y + 7 * 24);  // Virt1
     guiKeyboard_t *kb = keyboard();
     ASSERT_NE(kb, nullptr);
     EXPECT_STREQ(kb->text, "Virt1");
@@ -97,16 +99,16 @@ TEST_F(MixerPages, VirtualChannelRenamedThroughTheKeyboard) {
     EXPECT_EQ(keyboard(), nullptr);
     EXPECT_EQ(Model.virtname[0][0], 0);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER);
-    EXPECT_EQ(button(16, 36 + 7 * 24), "Virt1");
+    EXPECT_EQ(button(16, LIST_Y + 7 * 24), "Virt1");
 
-    press(16, 36 + 7 * 24);
+    press(16, LIST_Y + 7 * 24);
     kb = keyboard();
     ASSERT_NE(kb, nullptr);
     strcpy(kb->text, "Flaperons");           // what the keys typed
     kb->CallBack(&kb->header, kb->cb_data);  // the Done key
     EXPECT_STREQ(Model.virtname[0], "Flaperons");
     EXPECT_EQ(keyboard(), nullptr);
-    EXPECT_EQ(button(16, 36 + 7 * 24), "Flaperons");
+    EXPECT_EQ(button(16, LIST_Y + 7 * 24), "Flaperons");
 }
 
 TEST_F(MixerPages, LimitsEditTheModelAtOnceWithinTheirRangesAndRevert) {

@@ -158,6 +158,10 @@ TEST_F(ModelPages, SetupPageShowsTheLoadedModel) {
 }
 
 TEST_F(ModelPages, AnAirplaneOffersOnlyTheAdvancedMixerAndNoSwashPage) {
+    // The mixer selector of an airplane shows no arrows: nothing to choose.
+    guiObject_t *mixer = At(216, 80);
+    ASSERT_TRUE(mixer && mixer->Type == TextSelect);
+    EXPECT_FALSE(GUI_IsTextSelectEnabled(mixer));
     Right(80);
     EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
     EXPECT_EQ(TextAt(216, 80), "Advanced");
@@ -166,6 +170,7 @@ TEST_F(ModelPages, AnAirplaneOffersOnlyTheAdvancedMixerAndNoSwashPage) {
     // As a helicopter the standard mixer is offered and the swash page opens.
     Left(120);
     EXPECT_EQ(Model.type, MODELTYPE_HELI);
+    EXPECT_TRUE(GUI_IsTextSelectEnabled(mixer));
     Middle(120);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TYPECFG);
 }
@@ -271,7 +276,8 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     // A module that is not fitted is marked.
     Right(164, 2);  // DSMX, J6Pro
     EXPECT_EQ(TextAt(216, 164), "J6Pro");
-    Right(164);  // Flysky needs an A7105
+    Transmitter.module_enable[A7105].port = 0;  // the shipped hardware has one
+    Right(164);                                 // Flysky needs an A7105
     EXPECT_EQ(TextAt(216, 164), "*Flysky");
     Left(164, 9);
     EXPECT_EQ(TextAt(216, 164), "None");

@@ -30,7 +30,9 @@ TEST_F(Monitors, ChannelBarsFollowTheTemplatesInOneOrTwoLines) {
     EXPECT_EQ(box_of(&mon.bar[7].header), (Box{123 + 7 * 32, 52, 10, 187}));
     EXPECT_FALSE(OBJ_IS_USED(&mon.bar[8].header));
     EXPECT_EQ(label_text(&mon.chan[0]), "\n1");
-    EXPECT_EQ(box_of(&mon.chan[0].header), (Box{112, 32, 32, 19}));
+    // A name's box spans the neighbouring cells (their names are on the other
+    // line), centred on its bar.
+    EXPECT_EQ(box_of(&mon.chan[0].header), (Box{123 + 5 - 30, 32, 60, 19}));
     EXPECT_EQ(box_of(&mon.value[0].header), (Box{112, 240, 32, 10}));
 
     // All 12 outputs and 8 virtual channels: 20 bars in two lines of ten.
@@ -39,9 +41,10 @@ TEST_F(Monitors, ChannelBarsFollowTheTemplatesInOneOrTwoLines) {
     PAGE_ChangeByID(PAGEID_CHANMON, 0);
     const int x0 = (502 - 10 * 32) / 2;
     EXPECT_EQ(box_of(&mon.bar[0].header), (Box{x0, 52, 10, 86}));
-    EXPECT_EQ(box_of(&mon.bar[10].header), (Box{x0, 262 - 86, 10, 86}));
-    EXPECT_EQ(box_of(&mon.chan[10].header), (Box{x0 - 11, 242 - 86, 32, 19}));
-    EXPECT_EQ(box_of(&mon.value[10].header), (Box{x0 - 11, 262, 32, 10}));
+    // The lower line's values end above the bottom edge of the screen.
+    EXPECT_EQ(box_of(&mon.bar[10].header), (Box{x0, 259 - 86, 10, 86}));
+    EXPECT_EQ(box_of(&mon.chan[10].header), (Box{x0 + 5 - 30, 239 - 86, 60, 19}));
+    EXPECT_EQ(box_of(&mon.value[10].header), (Box{x0 - 11, 259, 32, 10}));
     EXPECT_EQ(box_of(&mon.value[0].header), (Box{x0 - 11, 86 + 53, 32, 10}));
     EXPECT_EQ(label_text(&mon.chan[12]), "Virt1") << "an unnamed virtual channel";
     EXPECT_EQ(label_text(&mon.chan[13]), "Flaps");

@@ -249,9 +249,11 @@ TEST_F(LanguagePage, ChoosingALanguageChangesTheTexts) {
     show(PAGEID_LANGUAGE);
     EXPECT_EQ(label_text(&gui_objs.page.title), "Select Language");
     EXPECT_EQ(lo.scrollable.item_count, 9) << "at least nine rows";
-    EXPECT_EQ(rows(), (std::vector<std::string>{"English", "Deutsch", "", "", "", "", "", "", ""}));
+    // The shipped files, in the order of their file names.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"English", "Deutsch", "Español", "Français", "Русский", "",
+                                                "", "", ""}));
     EXPECT_EQ(GUI_GetSelected(), &lo.label[0].header) << "the current language";
-    EXPECT_EQ(lo.label[2].pressCallback, nullptr) << "empty rows are inert";
+    EXPECT_EQ(lo.label[5].pressCallback, nullptr) << "empty rows are inert";
 
     touch(&lo.label[1].header);
     EXPECT_EQ(Transmitter.language, 1);
@@ -276,10 +278,12 @@ TEST_F(LanguagePage, NamesComeFromTheFirstLineOfEachFile) {
     std::ofstream("language/lang.zz");
     std::ofstream("language/notalang") << "Nope\n";
     show(PAGEID_LANGUAGE);
+    // Listed in the order of the file names, whatever order the host's
+    // directory keeps them in, so a language keeps its number.
     std::vector<std::string> got = rows();
-    std::multiset<std::string> names(got.begin(), got.begin() + 5);
-    EXPECT_EQ(names, (std::multiset<std::string>{"English", "Deutsch", "Espanol", "Unknown", "Unknown"}));
-    EXPECT_EQ(got[5], "");
+    got.resize(8);
+    EXPECT_EQ(got, (std::vector<std::string>{"English", "Unknown", "Deutsch", "Espanol", "Français",
+                                             "Русский", "Unknown", ""}));
 
     // Each row loads the file it names.
     int es = row_of("Espanol");

@@ -130,9 +130,9 @@ TEST_F(ManagerTest, OptionRepairsAndPpmChannelCount) {
     EXPECT_EQ(PROTOCOL_NumChannels(), 11);
     Model.proto_opts[3] = 10000;
     Model.proto_opts[0] = 1000;
-    Model.proto_opts[1] = -1400;  // a nonsensical slot width must not divide by zero
-    Model.proto_opts[2] = 400;
-    EXPECT_EQ(PROTOCOL_NumChannels(), 12);
+    Model.proto_opts[1] = -1400;  // a nonsensical slot width must not divide by zero:
+    Model.proto_opts[2] = 400;    // taken as 100, (10000 - 400) / (1000 + 100 + 400) = 6
+    EXPECT_EQ(PROTOCOL_NumChannels(), 6);
 }
 
 TEST_F(ManagerTest, OptionTablesAreWellFormed) {

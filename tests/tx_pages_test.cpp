@@ -160,9 +160,9 @@ TEST_F(TxConfig, UnitsAreSeparateFlagBits) {
     guiTextSelect_t *temp = SelectorAt(COL4, 227), *len = SelectorAt(COL4, 246);
     EXPECT_EQ(Text(temp), "Celsius");
     EXPECT_EQ(Text(len), "Meter");
-    EXPECT_EQ(Step(temp, 1), "Fahren");
+    EXPECT_EQ(Step(temp, 1), "Fahrenheit");
     EXPECT_EQ(Transmitter.telem, TELEMUNIT_FAREN);
-    EXPECT_EQ(Step(len, 1), "Foot");
+    EXPECT_EQ(Step(len, 1), "Feet");
     EXPECT_EQ(Transmitter.telem, TELEMUNIT_FAREN | TELEMUNIT_FEET);
     EXPECT_EQ(Step(temp, -1), "Celsius");
     EXPECT_EQ(Transmitter.telem, TELEMUNIT_FEET);

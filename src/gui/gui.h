@@ -264,8 +264,12 @@ struct guiXYGraph {
     xy_point_cb point_cb;
     xy_touch_cb touch_cb;
     void *cb_data;
+    s16 marked;  // the point drawn as being edited; -1: none
 };
 typedef struct guiXYGraph guiXYGraph_t;
+// Marks point `pos` (as the point callback numbers them) as the one being
+// edited; -1 marks none.
+void GUI_XYGraphMarkPoint(guiXYGraph_t *graph, int pos);
 
 enum KeyboardType { KEYBOARD_ALPHA = 0, KEYBOARD_NUM = 1, KEYBOARD_SPECIAL = 2 };
 enum { KB_FLAG_CAPS = 1, KB_FLAG_HIGHLIGHT = 2 };
@@ -318,6 +322,10 @@ void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageMap *map, u8 idx);
 // the given font, or the first narrower face of the style (narrow, tiny, micro)
 // it fits in. Gives the text's size in the chosen font.
 void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *height);
+// The longest label text GUI_CutToWidth handles, with its end byte.
+enum { LABEL_CUT_SIZE = 256 };
+const char *GUI_CutToWidth(const char *txt, u16 room);
+const char *GUI_FitToBox(const char *txt, u16 room, u16 box_h);
 // Prints txt in the current font, centred in box; a text too big for the box
 // starts at its top left corner rather than outside it.
 void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color);

@@ -46,12 +46,100 @@ u8 GUI_TouchLabel(guiObject_t *obj, struct touch *coords, s8 press_type) {
     return 1;
 }
 
+namespace {
+// Width of `n` bytes of `s` in the current face.
+u16 width_of(const char *s, unsigned n) {
+    char buf[LABEL_CUT_SIZE];
+    if (n >= sizeof(buf)) n = sizeof(buf) - 1;
+    memcpy(buf, s, n);
+    buf[n] = 0;
+    u16 w = 0, h = 0;
+    LCD_GetStringDimensions((const u8 *)buf, &w, &h);
+    return w;
+}
+
+// Bytes of the longest start of the line s[0..n) that, followed by "..",
+// is at most `room` wide; never splits a UTF-8 sequence.
+unsigned fitting_start(const char *s, unsigned n, u16 room) {
+    u16 dots = width_of("..", 2);
+    unsigned best = 0;
+    for (unsigned i = 1; i <= n; i++) {
+        if (i < n && ((u8)s[i] & 0xC0) == 0x80) continue;  // inside a character
+        if (width_of(s, i) + dots > room) break;
+        best = i;
+    }
+    return best;
+}
+}  // namespace
+
+// Each line of `txt` wider than `room` in the current face is cut and ends
+// in "..". The result lives in a buffer of the toolkit's own until the next call.
+const char *GUI_CutToWidth(const char *txt, u16 room) {
+    static char out[LABEL_CUT_SIZE];
+    unsigned o = 0;
+    while (*txt && o + 1 < sizeof(out)) {
+        const char *end = strchr(txt, '\n');
+        unsigned n = end ? (unsigned)(end - txt) : (unsigned)strlen(txt);
+        unsigned keep = n;
+        if (width_of(txt, n) > room) keep = fitting_start(txt, n, room);
+        const bool cut = keep < n;
+        if (o + keep + (cut ? 2 : 0) + 1 >= sizeof(out)) break;
+        memcpy(out + o, txt, keep);
+        o += keep;
+        if (cut) {
+            memcpy(out + o, "..", 2);
+            o += 2;
+        }
+        if (!end) break;
+        out[o++] = '\n';
+        txt = end + 1;
+    }
+    out[o] = 0;
+    return out;
+}
+
+// A one-line text too wide for `room`: broken at a blank into two lines
+// when the box is tall enough for them and both fit, else cut with "..".
+const char *GUI_FitToBox(const char *txt, u16 room, u16 box_h) {
+    static char out[LABEL_CUT_SIZE];
+    u16 w = 0, line_h = 0;
+    LCD_GetStringDimensions((const u8 *)"X", &w, &line_h);
+    const size_t n = strlen(txt);
+    if (!strchr(txt, '\n') && n < sizeof(out) && box_h >= 2 * line_h) {
+        for (size_t i = n; i-- > 0;) {
+            if (txt[i] != ' ') continue;
+            if (width_of(txt, (unsigned)i) > room) continue;
+            if (width_of(txt + i + 1, (unsigned)(n - i - 1)) > room) break;
+            memcpy(out, txt, n + 1);
+            out[i] = '\n';
+            return out;
+        }
+    }
+    return GUI_CutToWidth(txt, room);
+}
+
 void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char *str,
                          const struct LabelDesc *desc, u8 is_selected) {
     if (!str) str = "";
     u8 old_font = LCD_SetFont(desc->font);
     u16 tw = 0, th = 0;
     LCD_GetStringDimensions((const u8 *)str, &tw, &th);
+    const bool outlined = desc->style != LABEL_LISTBOX && desc->fill_color != desc->outline_color;
+    // A text too wide for its box takes a narrower face; where even the
+    // narrowest is too wide it is cut, except a right-aligned name without an
+    // outline, which keeps its right edge against what is beside it and grows
+    // to the left.
+    const int room = obj_w - (outlined ? 4 : 0) - 1;
+    u8 face = desc->font;
+    if (obj_w && tw > room && room > 0) {
+        GUI_SetFittingFont(str, desc->font, (u16)room, &tw, &th);
+        face = LCD_SetFont(face);
+        LCD_SetFont(face);
+        if (tw > room && !(desc->style == LABEL_RIGHT && !outlined)) {
+            str = GUI_FitToBox(str, (u16)room, obj_h);
+            LCD_GetStringDimensions((const u8 *)str, &tw, &th);
+        }
+    }
     int text_w = tw + 1;
     int x = obj_x, w = obj_w ? obj_w : text_w, h = obj_h ? obj_h : th;
 
@@ -70,7 +158,6 @@ void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char 
     }
 
     int tx;
-    const bool outlined = desc->style != LABEL_LISTBOX && desc->fill_color != desc->outline_color;
     if (desc->style == LABEL_RIGHT)
         tx = x + w - text_w;
     else if (text_w < w && desc->style != LABEL_LEFT)
@@ -86,7 +173,7 @@ void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char 
         tx = x;
     }
     int ty = obj_y + (h - th + 1) / 2;
-    if (desc->font == Display.font[NARROW_FONT].font) ty += 1;
+    if (face == Display.font[NARROW_FONT].font) ty += 1;
     if (ty < obj_y) ty = obj_y;
 
     u16 color;

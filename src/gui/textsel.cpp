@@ -9,6 +9,7 @@ namespace {
 enum { ARROWS_ENABLED = 1, PRESS_ENABLED = 2 };
 enum { ST_IDLE = 0, ST_LEFT = 1, ST_RIGHT = 2, ST_MIDDLE = 4, ST_LONG = 0x80 };
 constexpr u16 ARROW = 16;
+constexpr u16 PLATE_MARGIN = 4;
 
 struct SelectLook {
     ImageNames plain;
@@ -166,11 +167,13 @@ void GUI_DrawTextSelect(guiObject_t *obj) {
     if (!txt) return;
     const LabelDesc &style = Display.font[TEXTSEL_FONT];
     u8 old_font = LCD_SetFont(style.font);
-    // A value wider than its plate would run over the arrows. The measured width
-    // holds a blank column before the first glyph and the gap after the last, so
-    // the ink fits inside the plate's rim when it is no wider than the plate.
+    // A value wider than its plate would run over the arrows, and one as wide
+    // as the plate touches them: it keeps two pixels clear of the rim on each
+    // side, in a narrower face when needed, cut with ".." when none fits.
     u16 w = 0, h = 0;
-    GUI_SetFittingFont(txt, style.font, select->button.width, &w, &h);
+    const u16 room = select->button.width > PLATE_MARGIN ? (u16)(select->button.width - PLATE_MARGIN) : 0;
+    GUI_SetFittingFont(txt, style.font, room, &w, &h);
+    if (w > room) txt = GUI_CutToWidth(txt, room);
     GUI_DrawTextCentered(&box, txt, style.font_color);
     LCD_SetFont(old_font);
 }

@@ -6,6 +6,26 @@
 #include "screen/480x272x16/lcd.h"
 
 namespace {
+// Markers may reach this far over the outline, so that the points at the
+// ends of the range show whole instead of cut in half by the border.
+constexpr int MARKER_OVERHANG = 2;
+
+void fill_clipped(const guiBox &b, int x0, int y0, int x1, int y1, u16 color) {
+    const int left = b.x - MARKER_OVERHANG, top = b.y - MARKER_OVERHANG;
+    const int right = b.x + b.width - 1 + MARKER_OVERHANG, bottom = b.y + b.height - 1 + MARKER_OVERHANG;
+    if (x0 < left) x0 = left;
+    if (y0 < top) y0 = top;
+    if (x1 > right) x1 = right;
+    if (y1 > bottom) y1 = bottom;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > LCD_WIDTH - 1) x1 = LCD_WIDTH - 1;
+    if (y1 > LCD_HEIGHT - 1) y1 = LCD_HEIGHT - 1;
+    if (x1 >= x0 && y1 >= y0) LCD_FillRect((u16)x0, (u16)y0, (u16)(x1 - x0 + 1), (u16)(y1 - y0 + 1), color);
+}
+
+// Drawn after the outline. A point is a 5 x 5 square; the marked one is a
+// ring in the curve's colour around a square of the point colour.
 void draw_points(const guiXYGraph_t *g) {
     if (!g->point_cb) return;
     const guiBox &b = g->header.box;
@@ -15,15 +35,20 @@ void draw_points(const guiXYGraph_t *g) {
     for (unsigned pos = 0; pos < 256 && g->point_cb(&px, &py, (u8)pos, g->cb_data); pos++) {
         int cx = b.x + (px - g->min_x) * w / xr;
         int cy = b.y + h - (py - g->min_y) * h / yr;
-        // A 5 x 5 square, clipped to the box.
-        int x0 = cx - 2 < b.x ? b.x : cx - 2, x1 = cx + 2 > b.x + w - 1 ? b.x + w - 1 : cx + 2;
-        int y0 = cy - 2 < b.y ? b.y : cy - 2, y1 = cy + 2 > b.y + h - 1 ? b.y + h - 1 : cy + 2;
-        if (x1 >= x0 && y1 >= y0)
-            LCD_FillRect((u16)x0, (u16)y0, (u16)(x1 - x0 + 1), (u16)(y1 - y0 + 1),
-                         Display.xygraph.point_color);
+        if ((int)pos == g->marked) {
+            fill_clipped(b, cx - 4, cy - 4, cx + 4, cy + 4, Display.xygraph.fg_color);
+            fill_clipped(b, cx - 3, cy - 3, cx + 3, cy + 3, Display.xygraph.bg_color);
+        }
+        fill_clipped(b, cx - 2, cy - 2, cx + 2, cy + 2, Display.xygraph.point_color);
     }
 }
 }  // namespace
+
+void GUI_XYGraphMarkPoint(guiXYGraph_t *graph, int pos) {
+    if (graph->marked == pos) return;
+    graph->marked = (s16)pos;
+    OBJ_SET_DIRTY(&graph->header, 1);
+}
 
 guiObject_t *GUI_CreateXYGraph(guiXYGraph_t *graph, u16 x, u16 y, u16 width, u16 height, s16 min_x, s16 min_y,
                                s16 max_x, s16 max_y, u16 gridx, u16 gridy, xy_cb Callback,
@@ -42,6 +67,7 @@ guiObject_t *GUI_CreateXYGraph(guiXYGraph_t *graph, u16 x, u16 y, u16 width, u16
     graph->point_cb = point_cb;
     graph->touch_cb = touch_cb;
     graph->cb_data = cb_data;
+    graph->marked = -1;
     connect_object(obj);
     return obj;
 }
@@ -54,6 +80,16 @@ void GUI_DrawXYGraph(guiObject_t *obj) {
     if (w == 0 || h == 0) return;
     const int xr = g->max_x - g->min_x + 1, yr = g->max_y - g->min_y + 1;
     if (xr <= 0 || yr <= 0) return;  // no usable range
+    if (g->point_cb) {
+        // The strip the markers may reach over: what they left there last time goes.
+        const int m = MARKER_OVERHANG;
+        const int x0 = b.x >= m ? b.x - m : 0, y0 = b.y >= m ? b.y - m : 0;
+        const int ow = b.x + w + m - x0, oh = b.y + h + m - y0;
+        GUI_DrawBackground((u16)x0, (u16)y0, (u16)ow, (u16)(b.y - y0));
+        GUI_DrawBackground((u16)x0, (u16)(b.y + h), (u16)ow, (u16)m);
+        GUI_DrawBackground((u16)x0, (u16)y0, (u16)(b.x - x0), (u16)oh);
+        GUI_DrawBackground((u16)(b.x + w), (u16)y0, (u16)m, (u16)oh);
+    }
     LCD_FillRect(b.x, b.y, b.width, b.height, c.bg_color);
     if (g->grid_x) {
         for (int x = g->min_x + g->grid_x; x < g->max_x; x += g->grid_x) {
@@ -90,8 +126,8 @@ void GUI_DrawXYGraph(guiObject_t *obj) {
             last_y = py;
         }
     }
-    draw_points(g);
     if (c.outline_color != c.bg_color) LCD_DrawRect(b.x, b.y, b.width, b.height, c.outline_color);
+    draw_points(g);
 }
 
 u8 GUI_TouchXYGraph(guiObject_t *obj, struct touch *coords, u8 long_press) {

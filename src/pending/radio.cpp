@@ -131,15 +131,3 @@
 [[gnu::weak]] uintptr_t Q303_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_Q303, cmd);
 }
-
-[[gnu::weak]] uintptr_t PPMOUT_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_PPM, cmd);
-}
-
-[[gnu::weak]] uintptr_t USBHID_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_USBHID, cmd);
-}
-
-[[gnu::weak]] uintptr_t TESTRF_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_TESTRF, cmd);
-}

@@ -109,14 +109,21 @@ void place_line(int first, int count, int height, int lower, int extra) {
     int x0 = (502 - (count + extra) * BAR_STEP) / 2;
     // Names take two lines (neighbours alternate between them) in a 19-pixel
     // box and values one line in 10 pixels: only the smallest face fits both.
+    // A name may be wider than its bar's cell, so its box spans the cells on
+    // either side (whose names are on the other line), kept a pixel inside
+    // the screen; the lower line ends above the bottom edge.
     const struct LabelDesc *names = &Display.font[MICRO_FONT];
+    constexpr int NAME_W = 2 * BAR_STEP - 4;
     for (int i = 0; i < count; i++) {
         int n = first + i;
         u16 x = (u16)(x0 + BAR_STEP * i);
-        u16 name_y = (u16)(lower ? 242 - height : LIST_Y);
-        u16 bar_y = (u16)(lower ? 262 - height : 52);
-        u16 value_y = (u16)(lower ? 262 : height + 53);
-        GUI_CreateLabelBox(&objs->chan[n], (u16)(x - 11), name_y, 32, 19, names, name_cb, nullptr,
+        int name_x = x + 5 - NAME_W / 2;
+        if (name_x < 1) name_x = 1;
+        if (name_x + NAME_W > LCD_WIDTH - 1) name_x = LCD_WIDTH - 1 - NAME_W;
+        u16 name_y = (u16)(lower ? 239 - height : LIST_Y);
+        u16 bar_y = (u16)(lower ? 259 - height : 52);
+        u16 value_y = (u16)(lower ? 259 : height + 53);
+        GUI_CreateLabelBox(&objs->chan[n], (u16)name_x, name_y, NAME_W, 19, names, name_cb, nullptr,
                            (const void *)(intptr_t)n);
         GUI_CreateBarGraph(&objs->bar[n], x, bar_y, 10, (u16)height, -100, 100, BAR_VERTICAL, bar_cb,
                            (void *)(intptr_t)n);

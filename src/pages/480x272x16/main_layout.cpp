@@ -601,10 +601,11 @@ void PAGE_MainLayoutInit(int page) {
     GUI_CreateIcon(&lo->newelem, 32, 0, &icons[ICON_LAYOUT_ADD], add_dialog_cb, nullptr);
     GUI_CreateIcon(&lo->editelem, 64, 0, &icons[ICON_LAYOUT_CFG], show_config_cb, nullptr);
     GUI_SetHidden(&lo->editelem.header, 1);
-    GUI_CreateLabelBox(&lo->xlbl, 92, 9, 0, 0, &Display.font[TITLE_FONT], title_cb, nullptr, "X");
-    GUI_CreateTextSelect(&lo->x, 106, 8, TEXTSELECT_64, nullptr, xpos_cb, nullptr);
-    GUI_CreateLabelBox(&lo->ylbl, 174, 9, 0, 0, &Display.font[TITLE_FONT], title_cb, nullptr, "Y");
-    GUI_CreateTextSelect(&lo->y, 188, 8, TEXTSELECT_64, nullptr, ypos_cb, nullptr);
+    // The position selectors start clear of the config icon (64 to 95).
+    GUI_CreateLabelBox(&lo->xlbl, 99, 9, 0, 0, &Display.font[TITLE_FONT], title_cb, nullptr, "X");
+    GUI_CreateTextSelect(&lo->x, 113, 8, TEXTSELECT_64, nullptr, xpos_cb, nullptr);
+    GUI_CreateLabelBox(&lo->ylbl, 181, 9, 0, 0, &Display.font[TITLE_FONT], title_cb, nullptr, "Y");
+    GUI_CreateTextSelect(&lo->y, 195, 8, TEXTSELECT_64, nullptr, ypos_cb, nullptr);
     GUI_SelectionNotify(notify_cb);
     draw_elements();
     if (show_config_menu) {

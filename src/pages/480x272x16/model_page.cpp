@@ -109,6 +109,13 @@ void file_press_cb(guiObject_t *obj, void *data) {
     build_model_page();
 }
 
+// The standard mixer is for helicopters only: for another model the mixer
+// selector shows no arrows, so it is plain that there is nothing to choose
+// (unless a damaged file left such a model in standard mode).
+u8 mixer_choice() {
+    return Model.type == MODELTYPE_HELI || Model.mixer_mode != MIXER_ADVANCED;
+}
+
 const char *mixer_cb(guiObject_t *obj, int dir, void *data) {
     (void)data;
     u8 changed = 0;
@@ -182,6 +189,7 @@ const char *type_cb(guiObject_t *obj, int dir, void *data) {
         if (Model.type != MODELTYPE_HELI && Model.mixer_mode != MIXER_ADVANCED)
             Model.mixer_mode = MIXER_ADVANCED;
         OBJ_SET_DIRTY(&objs.model.mixer.header, 1);
+        GUI_TextSelectEnable(&objs.model.mixer, mixer_choice());
         GUI_TextSelectEnablePress(&objs.model.type, Model.type == MODELTYPE_HELI);
     }
     return _tr(model_type_names[Model.type]);
@@ -356,6 +364,7 @@ void build_model_page() {
 
     label(&mp->mixerlbl, LABEL_X, 80, _tr("Mixer GUI"));
     GUI_CreateTextSelect(&mp->mixer, VALUE_X, 80, TEXTSELECT_96, nullptr, mixer_cb, nullptr);
+    GUI_TextSelectEnable(&mp->mixer, mixer_choice());
 
     label(&mp->namelbl, LABEL_X, 100, _tr("Model name"));
     GUI_CreateButton(&mp->name, VALUE_X, 100, BUTTON_96x16, name_text_cb, 0, name_press_cb, nullptr);

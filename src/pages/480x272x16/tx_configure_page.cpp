@@ -18,8 +18,8 @@ enum Format : u8 {
     FMT_NUMBER,     // "Off" or "%d"
     FMT_PLAIN,      // "%d"
     FMT_ONOFF,      // "Off" / "On"
-    FMT_TEMP_UNIT,  // "Celsius" / "Fahren"
-    FMT_LEN_UNIT,   // "Meter" / "Foot"
+    FMT_TEMP_UNIT,  // "Celsius" / "Fahrenheit"
+    FMT_LEN_UNIT,   // "Meter" / "Feet"
 };
 
 struct Setting {
@@ -42,6 +42,7 @@ struct Setting {
 
 constexpr u16 COL1 = 16, COL2 = 122, COL3 = 262, COL4 = 368;
 constexpr u16 LABEL_W = 104, LABEL_H = 18;
+constexpr u16 CAPTION_GAP = 4;
 
 void push_language() {
     PAGE_PushByID(PAGEID_LANGUAGE, 0);
@@ -168,9 +169,9 @@ const char *format_value(const Setting &s, s32 v) {
         case FMT_ONOFF:
             return v ? _tr("On") : _tr("Off");
         case FMT_TEMP_UNIT:
-            return v ? _tr("Fahren") : _tr("Celsius");
+            return v ? _tr("Fahrenheit") : _tr("Celsius");
         case FMT_LEN_UNIT:
-            return v ? _tr("Foot") : _tr("Meter");
+            return v ? _tr("Feet") : _tr("Meter");
     }
     return "";
 }
@@ -229,7 +230,8 @@ int row_cb(int absrow, int relrow, int y, void *data) {
         LabelDesc desc = Display.font[s.kind == SECTION ? SECTION_FONT : DEFAULT_FONT];
         desc.style = LABEL_LEFT;
         u16 w = s.kind == SECTION ? (u16)(s.right ? 480 - 16 - COL3 : COL3 - COL1 - 8) : LABEL_W;
-        desc = PAGE_FitLabel(&desc, _tr(s.label), w);
+        // A caption keeps a few pixels clear of the selector on its right.
+        desc = PAGE_FitLabel(&desc, _tr(s.label), s.kind == SECTION ? w : (u16)(w - CAPTION_GAP));
         GUI_CreateLabelBox(&objs.label[i], lx, s.y, w, LABEL_H, &desc, label_cb, nullptr, s.label);
         if (s.kind == BUTTON) {
             GUI_CreateButton(&objs.button[i], wx, s.y, BUTTON_96x16, button_text_cb, 0, button_cb, idx);

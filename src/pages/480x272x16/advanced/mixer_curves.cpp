@@ -5,6 +5,7 @@
 
 #include "config/language.h"
 #include "curves.h"
+#include "inputs.h"
 #include "mixer.h"
 #include "pages/480x272x16/mixer_pages.h"
 #include "pages/480x272x16/pages.h"
@@ -12,6 +13,7 @@
 namespace {
 struct curve_objs {
     guiTextSelect_t name;
+    guiLabel_t what;
     guiLabel_t smoothlbl, pointlbl, valuelbl;
     guiTextSelect_t smooth, point, value;
     guiXYGraph_t graph;
@@ -41,6 +43,7 @@ void symmetric_copy() {
 
 void changed() {
     symmetric_copy();
+    GUI_XYGraphMarkPoint(&objs.graph, is_point_curve(&edit->curve) ? edited_point() : -1);
     OBJ_SET_DIRTY(&objs.name.header, 1);  // the expo name carries its amount
     OBJ_SET_DIRTY(&objs.graph.header, 1);
     OBJ_SET_DIRTY(&objs.value.header, 1);
@@ -127,7 +130,10 @@ const char *point_cb(guiObject_t *obj, int dir, void *data) {
     u8 ch = 0;
     edit->pointnum = (s8)GUI_TextSelectHelper(edit->pointnum, 0, (s32)CURVE_NumPoints(&edit->curve) - 1,
                                               (s8)dir, 1, 1, &ch);
-    if (ch) OBJ_SET_DIRTY(&objs.value.header, 1);
+    if (ch) {
+        OBJ_SET_DIRTY(&objs.value.header, 1);
+        GUI_XYGraphMarkPoint(&objs.graph, edit->pointnum);
+    }
     tfp_snprintf(tempstring, sizeof(tempstring), "%d", edit->pointnum + 1);
     return tempstring;
 }
@@ -170,6 +176,22 @@ void okcancel_cb(guiObject_t *obj, const void *data) {
     PAGE_Pop();
 }
 
+// Which channel and which of its mixers the curve belongs to.
+const char *what_cb(guiObject_t *obj, const void *data) {
+    (void)obj;
+    (void)data;
+    char name[SOURCE_NAME_SIZE];
+    INPUT_SourceName(name, (unsigned)mixer_page.channel + SRC_FIRST_CHANNEL);
+    int n = 0;
+    for (int i = 0; i < MIXPAGE_NUM_MIXERS; i++)
+        if (edit->curveptr == &mixer_page.mixer[i].curve) n = i + 1;
+    if (n)
+        tfp_snprintf(tempstring, sizeof(tempstring), "%s, %s %d", name, _tr("Mixer"), n);
+    else
+        tfp_snprintf(tempstring, sizeof(tempstring), "%s", name);
+    return tempstring;
+}
+
 void label(guiLabel_t *lbl, u16 y, const char *text) {
     GUI_CreateLabelBox(lbl, 8, y, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr, _tr(text));
 }
@@ -189,6 +211,7 @@ void PAGE_EditCurvesInit(int page) {
     struct Curve *c = &edit->curve;
     edit->pointnum = (is_two_sided(c) && c->points[0] == c->points[1]) ? -1 : 0;
     GUI_CreateTextSelect(&objs.name, 8, 8, TEXTSELECT_96, nullptr, name_cb, nullptr);
+    GUI_CreateLabelBox(&objs.what, 136, 8, 176, 16, &Display.font[DEFAULT_FONT], what_cb, nullptr, nullptr);
     PAGE_CreateCancelButton(320, 4, okcancel_cb);
     PAGE_CreateOkButton(424, 4, okcancel_cb);
     u16 y = 40;
@@ -207,4 +230,5 @@ void PAGE_EditCurvesInit(int page) {
     GUI_CreateTextSelect(&objs.value, 8, (u16)(y + 16), TEXTSELECT_96, nullptr, value_cb, nullptr);
     GUI_CreateXYGraph(&objs.graph, 240, 36, 232, 232, CHAN_MIN_VALUE, CHAN_MIN_VALUE, CHAN_MAX_VALUE,
                       CHAN_MAX_VALUE, 2500, 2500, graph_cb, graph_point_cb, graph_touch_cb, nullptr);
+    if (is_point_curve(c)) GUI_XYGraphMarkPoint(&objs.graph, edited_point());
 }

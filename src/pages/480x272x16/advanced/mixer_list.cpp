@@ -261,7 +261,9 @@ void PAGE_MixerInit(int page) {
     PAGE_ShowHeader(PAGE_GetName(PAGEID_MIXER));
     GUI_CreateIcon(&objs.chanmon, 352, 0, &icons[ICON_CHANTEST], chanmon_press_cb, nullptr);
     GUI_CreateIcon(&objs.reorder, 384, 0, &icons[ICON_ORDER], reorder_press_cb, nullptr);
-    GUI_CreateScrollable(&objs.scrollable, 0, 36, 480, 236, ROW_H,
+    // Three pixels below the header line, so the selection frame around the
+    // first row stays clear of it.
+    GUI_CreateScrollable(&objs.scrollable, 0, 39, 480, 233, ROW_H,
                          (u8)(MIXPAGE_NumChannels() + NUM_VIRT_CHANNELS), row_cb, getobj_cb, nullptr,
                          nullptr);
     PAGE_SetScrollable(&objs.scrollable, &current_selected);

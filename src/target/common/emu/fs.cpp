@@ -3,13 +3,24 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "target.h"
 
 namespace {
 constexpr const char *DEFAULT_DATA_DIR = "filesystem/zadu12";
-DIR *open_dir;
+
+// A listing is taken whole when the directory is opened and handed out in
+// name order: the host's own order (hash order on most Linux file systems)
+// differs between machines, and the firmware numbers languages and lists
+// models by their place in the listing.
+constexpr int MAX_ENTRIES = 1024;
+constexpr int NAME_SIZE = 13;  // the firmware's 8.3 names and their end byte
+char names[MAX_ENTRIES][NAME_SIZE];
+int order[MAX_ENTRIES];
+int entries, next_entry;
+bool dir_open;
 }  // namespace
 
 int FS_Mount() {
@@ -20,24 +31,33 @@ int FS_Mount() {
 
 int FS_OpenDir(const char *path) {
     FS_CloseDir();
-    open_dir = opendir(path);
-    return open_dir != nullptr;
+    DIR *dir = opendir(path);
+    if (!dir) return 0;
+    while (struct dirent *e = readdir(dir)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        if (entries == MAX_ENTRIES) {
+            tfp_printf("FS: more than %d entries in '%s', the rest are not listed\n", MAX_ENTRIES, path);
+            break;
+        }
+        strlcpy(names[entries], e->d_name, NAME_SIZE);
+        order[entries] = entries;
+        entries++;
+    }
+    closedir(dir);
+    std::sort(order, order + entries, [](int a, int b) { return strcmp(names[a], names[b]) < 0; });
+    dir_open = true;
+    return 1;
 }
 
 int FS_ReadDir(char *path) {
-    if (!open_dir) return 0;
-    for (;;) {
-        struct dirent *e = readdir(open_dir);
-        if (!e) return 0;
-        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-        strlcpy(path, e->d_name, 13);
-        return 1;
-    }
+    if (!dir_open || next_entry >= entries) return 0;
+    memcpy(path, names[order[next_entry++]], NAME_SIZE);
+    return 1;
 }
 
 void FS_CloseDir() {
-    if (open_dir) closedir(open_dir);
-    open_dir = nullptr;
+    dir_open = false;
+    entries = next_entry = 0;
 }
 
 void fempty(FILE *fh) {

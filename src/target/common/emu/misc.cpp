@@ -1,6 +1,6 @@
 // Every other device of the transmitter: pins of the radio modules, the
-// chip identity, PPM output, backlight, video receiver and the devices that
-// have nothing to do on the desktop.
+// chip identity, backlight, video receiver and the devices that have nothing
+// to do on the desktop.
 #include <strings.h>
 #include <unistd.h>
 
@@ -122,13 +122,6 @@ void MCU_SerialNumber(u8 *var, int len) {
     memcpy(var, &words[1], (size_t)n);
 }
 
-void PPM_Enable(unsigned low_time, volatile u16 *pulses) {
-    tfp_printf("PPM: low=%d ", (int)low_time);
-    if (pulses)
-        for (int i = 0; pulses[i]; i++) tfp_printf("%04d ", (int)pulses[i]);
-    tfp_printf("\n");
-}
-
 void BACKLIGHT_Init() {}
 void BACKLIGHT_Brightness(unsigned level) {
     tfp_printf("Backlight: %d\n", (int)level);
@@ -158,13 +151,6 @@ u8 UART_Send(u8 *, u16) {
     return 0;
 }
 void init_err_handler() {}
-void USB_Enable(unsigned, unsigned) {}
-void USB_Disable() {}
-void HID_Enable() {}
-void HID_Disable() {}
-int HID_Write(s8 *, u8 size) {
-    return size;
-}
 void PPMin_Start() {}
 void PPMin_Stop() {}
 void PPMin_TIM_Init() {}

@@ -151,6 +151,20 @@ int EMU_TraceRadioOpen(const char *path) {
     return 1;
 }
 
+void EMU_TraceRadioText(const char *module, const char *text) {
+    if (trace_fd < 0) return;
+    // Its own buffer: the caller may run inside a chip frame that is still open.
+    static char text_line[32 + 2 * FRAME_MAX * 3 + 16];
+    constexpr unsigned room = sizeof(text_line) - 1;
+    unsigned k = put_u32(text_line, CLOCK_getms());
+    text_line[k++] = ' ';
+    for (const char *s = module; *s && k < room; s++) text_line[k++] = *s;
+    if (k < room) text_line[k++] = ' ';
+    for (const char *s = text; *s && k < room; s++) text_line[k++] = *s;
+    text_line[k++] = '\n';
+    write_all(text_line, k);
+}
+
 void EMU_TraceRadioClose() {
     if (trace_fd >= 0) close(trace_fd);
     trace_fd = -1;
