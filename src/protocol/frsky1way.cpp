@@ -1,4 +1,4 @@
-// FrSky one-way (V8 receivers): 8 channels, four per 15-byte packet every
+// FrSky one-way: 8 channels, four per 15-byte packet every
 // 9006 us, on a pseudo-random hop sequence the packets announce; nothing
 // is received.
 //

@@ -1,4 +1,4 @@
-// FrSky two-way (D8 receivers): 8 channels in 18-byte packets hopping over
+// FrSky two-way: 8 channels in 18-byte packets hopping over
 // 47 channels, a receive slot after every third packet for the receiver's
 // link values and sensor hub stream.
 //

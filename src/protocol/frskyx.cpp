@@ -1,5 +1,5 @@
 // FrSky X: up to 12 channels as 12-bit values in 30-byte frames of eight
-// (channels 1-8 and 9-16 in turn) every 9000 us, hopping over 47 channels
+// (channels 1-8 and 9-16 in turn) in a 90 us cycle, hopping over 47 channels
 // with a step drawn from the transmitter id, fail-safe values in rotation,
 // and a receive slot after every frame for the receiver's S.Port telemetry.
 //
@@ -358,7 +358,7 @@ u16 frskyx_cb() {
                 state++;
                 return 90;
             }
-            state = FRSKY_DATA1;  // never reached; back into the data loop
+            state = FRSKY_DATA1;  // FRSKY_DATA5 is not used: back into the data loop
             return 90;
     }
 }
