@@ -8,26 +8,6 @@
 
 // ---- protocol modules of later work: table answers only, nothing starts
 
-[[gnu::weak]] uintptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKY2WAY, cmd);
-}
-
-[[gnu::weak]] uintptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKY1WAY, cmd);
-}
-
-[[gnu::weak]] uintptr_t FRSKYX_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKYX, cmd);
-}
-
-[[gnu::weak]] uintptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_SKYARTEC, cmd);
-}
-
-[[gnu::weak]] uintptr_t SFHSS_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_SFHSS, cmd);
-}
-
 [[gnu::weak]] uintptr_t SLT_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SLT, cmd);
 }

@@ -1,0 +1,214 @@
+// FrSky one-way: 8 channels, four per 15-byte packet every
+// 9006 us, on a pseudo-random hop sequence the packets announce; nothing
+// is received.
+//
+// Packets (byte 14: CRC-8, polynomial 0x07, most significant bit first):
+//   bind: 0E 03 01 id-lo id-hi b 5b+6 5b+11 5b+16 5b+21 5b+26 00 00 00 crc
+//         (b = (state mod 10) x 5, CRC started from 0x93)
+//   data: 0E id-lo id-hi seed-lo seed-hi flags four 16-bit channels
+//         (least significant byte first) crc (CRC started from the id checksum)
+#include <cstring>
+
+#include "protocol/frsky_telem.h"
+#include "protocol/spi/cc2500.h"
+#include "target.h"
+
+namespace {
+enum {
+    FRSKY_BIND = 0,
+    FRSKY_BIND_DONE = 200,
+    FRSKY_DATA1,
+    FRSKY_DATA2,
+    FRSKY_DATA3,
+    FRSKY_DATA4,
+    FRSKY_DATA5
+};
+static_assert(FRSKY_DATA5 == 205);
+enum { PROTO_OPTS_FREQFINE = 0, PROTO_OPTS_FREQCOURSE = 1 };
+enum { PKT_LEN = 15 };
+
+u32 state;
+u8 packet[16];
+u32 seed;
+u32 fixed_id;
+u8 crc;
+s8 fine, course;
+
+s8 opt(int i) {
+    s16 v = Model.proto_opts[i];
+    return (s8)(v < -127 ? -127 : v > 127 ? 127 : v);
+}
+
+u8 crc8(u8 init, const u8 *data, int len) {
+    u8 c = init;
+    for (int i = 0; i < len; i++) {
+        c ^= data[i];
+        for (int b = 0; b < 8; b++) c = (u8)((c & 0x80) ? (c << 1) ^ 0x07 : c << 1);
+    }
+    return c;
+}
+
+// The reflected form of the same CRC, started from 0x6B bit-reversed.
+u8 id_checksum(u32 id) {
+    u8 c = 0xD6;
+    const u8 bytes[2] = {(u8)(id >> 8), (u8)id};
+    for (u8 b : bytes) {
+        c ^= b;
+        for (int i = 0; i < 8; i++) c = (u8)((c & 1) ? (c >> 1) ^ 0x83 : c >> 1);
+    }
+    return c;
+}
+
+void chip_setup() {
+    CC2500_Reset();
+    const u8 regs[][2] = {
+        {CC2500_17_MCSM1, 0x0C},
+        {CC2500_18_MCSM0, 0x18},
+        {CC2500_06_PKTLEN, 0xFF},
+        {CC2500_07_PKTCTRL1, 0x04},
+        {CC2500_08_PKTCTRL0, 0x05},
+        {CC2500_3E_PATABLE, 0xFE},
+        {CC2500_0B_FSCTRL1, 0x08},
+        {CC2500_0C_FSCTRL0, (u8)fine},
+        {CC2500_0D_FREQ2, 0x5C},
+        {CC2500_0E_FREQ1, 0x58},
+        {CC2500_0F_FREQ0, (u8)(course + 0x9D)},
+        {CC2500_10_MDMCFG4, 0xAA},
+        {CC2500_11_MDMCFG3, 0x10},
+        {CC2500_12_MDMCFG2, 0x93},
+        {CC2500_13_MDMCFG1, 0x23},
+        {CC2500_14_MDMCFG0, 0x7A},
+        {CC2500_15_DEVIATN, 0x41},
+        {CC2500_19_FOCCFG, 0x16},
+        {CC2500_1A_BSCFG, 0x6C},
+        {CC2500_1B_AGCCTRL2, 0x43},
+        {CC2500_1C_AGCCTRL1, 0x40},
+        {CC2500_1D_AGCCTRL0, 0x91},
+        {CC2500_21_FREND1, 0x56},
+        {CC2500_22_FREND0, 0x10},
+        {CC2500_23_FSCAL3, 0xA9},
+        {CC2500_24_FSCAL2, 0x0A},
+        {CC2500_25_FSCAL1, 0x00},
+        {CC2500_26_FSCAL0, 0x11},
+        {CC2500_29_FSTEST, 0x59},
+        {CC2500_2C_TEST2, 0x88},
+        {CC2500_2D_TEST1, 0x31},
+        {CC2500_2E_TEST0, 0x0B},
+        {CC2500_03_FIFOTHR, 0x07},
+        {CC2500_09_ADDR, 0x00},
+    };
+    for (const auto &r : regs) CC2500_WriteReg(r[0], r[1]);
+    CC2500_SetTxRxMode(TX_EN);
+    CC2500_SetPower(Model.tx_power);
+    CC2500_Strobe(0x36);
+}
+
+void build_bind() {
+    int b = (int)(state % 10) * 5;
+    packet[0] = 0x0E;
+    packet[1] = 0x03;
+    packet[2] = 0x01;
+    packet[3] = (u8)fixed_id;
+    packet[4] = (u8)(fixed_id >> 8);
+    packet[5] = (u8)b;
+    for (int i = 0; i < 5; i++) packet[6 + i] = (u8)(5 * b + 6 + 5 * i);
+    packet[11] = packet[12] = packet[13] = 0;
+    packet[14] = crc8(0x93, packet, 14);
+}
+
+void build_data() {
+    packet[0] = 0x0E;
+    packet[1] = (u8)fixed_id;
+    packet[2] = (u8)(fixed_id >> 8);
+    packet[3] = (u8)seed;
+    packet[4] = (u8)(seed >> 8);
+    bool upper = state == FRSKY_DATA2 || state == FRSKY_DATA4;
+    packet[5] = state == FRSKY_DATA5 ? 0x00 : upper ? 0xF0 : 0x0F;
+    for (int i = 0; i < 4; i++) {
+        int ch = (upper ? 4 : 0) + i;
+        s32 v = ch < Model.num_channels ? Channels[ch] * 1536 / 10000 + 2248 : 2248;
+        if (v < 0) v = 0;  // below -146 % the value would wrap to the top
+        packet[6 + 2 * i] = (u8)v;
+        packet[7 + 2 * i] = (u8)(v >> 8);
+    }
+    packet[14] = crc8(crc, packet, 14);
+}
+
+u16 frsky_cb() {
+    if (state < FRSKY_BIND_DONE) {
+        build_bind();
+        CC2500_Strobe(0x36);
+        CC2500_WriteReg(CC2500_0A_CHANNR, 0);
+        CC2500_WriteData(packet, PKT_LEN);
+        state++;
+        return 53460;
+    }
+    if (state == FRSKY_BIND_DONE) {
+        state = FRSKY_DATA1;
+        PROTOCOL_SetBindState(0);
+    }
+    if (state > FRSKY_DATA5) state = FRSKY_DATA1;
+    seed = seed * 170 % 30323;
+    u8 hop = (u8)((seed & 0xFF) % 50);
+    CC2500_Strobe(0x36);
+    if (opt(PROTO_OPTS_FREQFINE) != fine || opt(PROTO_OPTS_FREQCOURSE) != course) {
+        fine = opt(PROTO_OPTS_FREQFINE);
+        course = opt(PROTO_OPTS_FREQCOURSE);
+        CC2500_WriteReg(CC2500_0C_FSCTRL0, (u8)fine);
+        CC2500_WriteReg(CC2500_0F_FREQ0, (u8)(course + 0x9D));
+    }
+    CC2500_WriteReg(CC2500_0A_CHANNR, (u8)(hop * 5 + 6));
+    build_data();
+    if (state == FRSKY_DATA5) {
+        CC2500_SetPower(Model.tx_power);
+        state = FRSKY_DATA1;
+    } else {
+        state++;
+    }
+    CC2500_WriteData(packet, PKT_LEN);
+    return 9006;
+}
+
+void frsky1way_init(bool bind) {
+    CLOCK_StopTimer();
+    course = opt(PROTO_OPTS_FREQCOURSE);
+    fine = opt(PROTO_OPTS_FREQFINE);
+    u32 lfsr;
+    fixed_id = FRSKY_StartId(&lfsr) & 0x7FFF;
+    crc = id_checksum(fixed_id);
+    tfp_printf("%04x - %02x\n", (int)fixed_id, (int)crc);
+    chip_setup();
+    seed = 1;
+    if (bind) {
+        PROTOCOL_SetBindState(0xFFFFFFFF);
+        state = FRSKY_BIND;
+    } else {
+        state = FRSKY_DATA1;
+    }
+    CLOCK_StartTimer(10000, frsky_cb);
+}
+}  // namespace
+
+uintptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
+    switch (cmd) {
+        case PROTOCMD_INIT:
+            frsky1way_init(false);
+            return 0;
+        case PROTOCMD_BIND:
+            frsky1way_init(true);
+            return 0;
+        case PROTOCMD_DEINIT:
+        case PROTOCMD_RESET:
+            CLOCK_StopTimer();
+            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
+        case PROTOCMD_NUMCHAN:
+        case PROTOCMD_DEFAULT_NUMCHAN:
+            return 8;
+        case PROTOCMD_CURRENT_ID:
+            return Model.fixed_id;
+        case PROTOCMD_TELEMETRYSTATE:
+            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,168 @@
+// Skyartec: 7 channels in 20-byte packets, six per 36 ms cycle. The 32-bit
+// id is also the data link's settings (sync bytes, address, channel); for
+// the first 10000 cycles after a start the first packet of each cycle is a
+// bind packet on fixed link settings.
+//
+// Packets:
+//   data (sync1 = id bits 0-7, sync0 = bits 8-15, address = bits 16-23,
+//         channel = bits 24-31): 13 addr 01, channels 1-7 as 16-bit values
+//         most significant byte first (640 +- 640), XOR of bytes 3-16,
+//         XOR of bytes 3-14, sum of bytes 3, 5, 7, 9, 11, 13
+//   bind (sync, address and channel 7D): 0B 7D 01 01 id (4 bytes, most
+//         significant first) 00 00 addr, XOR of bytes 3-10
+#include "protocol/id_seeds.h"
+#include "protocol/spi/cc2500.h"
+#include "target.h"
+
+namespace {
+enum { DATA_LEN = 20, BIND_LEN = 12, BIND_CYCLES = 10000 };
+
+u8 packet[DATA_LEN];
+u32 state;
+u32 fixed_id;
+u32 bind_count;
+
+void chip_setup() {
+    static constexpr u8 regs[][2] = {
+        {CC2500_16_MCSM2, 0x07},    {CC2500_17_MCSM1, 0x30},    {CC2500_1E_WOREVT1, 0x87},
+        {CC2500_1F_WOREVT0, 0x6B},  {CC2500_20_WORCTRL, 0xF8},  {CC2500_2A_PTEST, 0x7F},
+        {CC2500_2B_AGCTEST, 0x3F},  {CC2500_0B_FSCTRL1, 0x09},  {CC2500_0C_FSCTRL0, 0x00},
+        {CC2500_0D_FREQ2, 0x5D},    {CC2500_0E_FREQ1, 0x93},    {CC2500_0F_FREQ0, 0xB1},
+        {CC2500_10_MDMCFG4, 0x2D},  {CC2500_11_MDMCFG3, 0x20},  {CC2500_12_MDMCFG2, 0x73},
+        {CC2500_13_MDMCFG1, 0x22},  {CC2500_14_MDMCFG0, 0xF8},  {CC2500_0A_CHANNR, 0xCD},
+        {CC2500_15_DEVIATN, 0x50},  {CC2500_21_FREND1, 0xB6},   {CC2500_22_FREND0, 0x10},
+        {CC2500_18_MCSM0, 0x18},    {CC2500_19_FOCCFG, 0x1D},   {CC2500_1A_BSCFG, 0x1C},
+        {CC2500_1B_AGCCTRL2, 0xC7}, {CC2500_1C_AGCCTRL1, 0x00}, {CC2500_1D_AGCCTRL0, 0xB2},
+        {CC2500_23_FSCAL3, 0xEA},   {CC2500_24_FSCAL2, 0x0A},   {CC2500_25_FSCAL1, 0x00},
+        {CC2500_26_FSCAL0, 0x11},   {CC2500_29_FSTEST, 0x59},   {CC2500_2C_TEST2, 0x88},
+        {CC2500_2D_TEST1, 0x31},    {CC2500_2E_TEST0, 0x0B},    {CC2500_07_PKTCTRL1, 0x05},
+        {CC2500_08_PKTCTRL0, 0x05}, {CC2500_09_ADDR, 0x43},     {CC2500_06_PKTLEN, 0xFF},
+        {CC2500_04_SYNC1, 0x13},    {CC2500_05_SYNC0, 0x18},
+    };
+    CC2500_Reset();
+    for (const auto &r : regs) CC2500_WriteReg(r[0], r[1]);
+    CC2500_SetTxRxMode(TX_EN);
+    CC2500_SetPower(Model.tx_power);
+    CC2500_Strobe(0x3B);
+    CC2500_Strobe(0x3A);
+    CC2500_Strobe(0x32);
+    CC2500_Strobe(0x36);
+}
+
+// No byte of the id may be 0: each one is a link setting.
+u32 fix_zero_bytes(u32 id) {
+    static constexpr u8 fill[4] = {0x2F, 0x4A, 0xC5, 0xB2};  // bits 0-7 up to 24-31
+    for (int i = 3; i >= 0; i--)
+        if (((id >> (8 * i)) & 0xFF) == 0) id |= (u32)fill[i] << (8 * i);
+    return id;
+}
+
+void make_id() {
+    u32 id = PROTO_NRF_ID_SEED;
+    u32 f = Model.fixed_id;
+    if (f) {
+        id ^= f + (f << 16);
+    } else {
+        u32 a = CC2500_ReadReg(0xF0), b = CC2500_ReadReg(0xF1);
+        id ^= a << 24;
+        id ^= (b & 0xFF) << 16;
+        id ^= (((b << 4) & 0xFFF) | ((a >> 4) & 0xF)) << 8;
+        id ^= (((a << 4) & 0xFFF) | ((b >> 4) & 0xF)) << 8;
+    }
+    fixed_id = fix_zero_bytes(id);
+}
+
+void set_link(u8 sync1, u8 sync0, u8 addr, u8 chan) {
+    CC2500_WriteReg(CC2500_04_SYNC1, sync1);
+    CC2500_WriteReg(CC2500_05_SYNC0, sync0);
+    CC2500_WriteReg(CC2500_09_ADDR, addr);
+    CC2500_WriteReg(CC2500_0A_CHANNR, chan);
+}
+
+void send_data() {
+    packet[0] = 0x13;
+    packet[1] = (u8)(fixed_id >> 16);
+    packet[2] = 0x01;
+    for (int i = 0; i < 7; i++) {
+        s32 v = Channels[i] * 640 / 10000 + 640;
+        if (v < 0) v = 0;
+        if (v > 1280) v = 1280;
+        packet[3 + 2 * i] = (u8)(v >> 8);
+        packet[4 + 2 * i] = (u8)v;
+    }
+    u8 x = 0, y = 0, sum = 0;
+    for (int i = 3; i <= 16; i++) x ^= packet[i];
+    for (int i = 3; i <= 14; i++) y ^= packet[i];
+    for (int i = 3; i <= 13; i += 2) sum = (u8)(sum + packet[i]);
+    packet[17] = x;
+    packet[18] = y;
+    packet[19] = sum;
+    set_link((u8)fixed_id, (u8)(fixed_id >> 8), (u8)(fixed_id >> 16), (u8)(fixed_id >> 24));
+    CC2500_WriteData(packet, DATA_LEN);
+}
+
+void send_bind() {
+    packet[0] = 0x0B;
+    packet[1] = 0x7D;
+    packet[2] = 0x01;
+    packet[3] = 0x01;
+    for (int i = 0; i < 4; i++) packet[4 + i] = (u8)(fixed_id >> (24 - 8 * i));
+    packet[8] = 0;
+    packet[9] = 0;
+    packet[10] = (u8)(fixed_id >> 16);
+    u8 x = 0;
+    for (int i = 3; i <= 10; i++) x ^= packet[i];
+    packet[11] = x;
+    set_link(0x7D, 0x7D, 0x7D, 0x7D);
+    CC2500_WriteData(packet, BIND_LEN);
+}
+
+u16 skyartec_cb() {
+    if (state & 1) {
+        CC2500_Strobe(0x36);
+        if (state >= 11) {
+            CC2500_SetPower(Model.tx_power);
+            state = 0;
+            return 3000;
+        }
+    } else if (state == 0 && bind_count > 0) {
+        send_bind();
+        if (--bind_count == 0) tfp_printf("Done binding\n");
+    } else {
+        send_data();
+    }
+    state++;
+    return 3000;
+}
+
+void skyartec_init() {
+    CLOCK_StopTimer();
+    chip_setup();
+    make_id();
+    bind_count = BIND_CYCLES;
+    state = 0;
+    CLOCK_StartTimer(10000, skyartec_cb);
+}
+}  // namespace
+
+uintptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
+    switch (cmd) {
+        case PROTOCMD_INIT:
+        case PROTOCMD_BIND:
+            skyartec_init();
+            return 0;
+        case PROTOCMD_DEINIT:
+        case PROTOCMD_RESET:
+            CLOCK_StopTimer();
+            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
+        case PROTOCMD_NUMCHAN:
+        case PROTOCMD_DEFAULT_NUMCHAN:
+            return 7;
+        case PROTOCMD_CURRENT_ID:
+            return Model.fixed_id;
+        case PROTOCMD_TELEMETRYSTATE:
+            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
+        default:
+            return 0;
+    }
+}
