@@ -335,7 +335,7 @@ Nº canales
 Potencia Tx
 :Fixed ID
 ID fijo
-:SwashType
+:Swash type
 Tipo plato
 :ELE Inv
 Inv ELE

@@ -335,7 +335,7 @@ Failsafe
 Мощность
 :Fixed ID
 Фикс. ID
-:SwashType
+:Swash type
 Тип автомата
 :ELE Inv
 Инв РВ
