@@ -97,13 +97,23 @@ TEST_F(Language, FullTableStopsAtThe430thKey) {
 TEST_F(Language, FullTextStoreKeepsWhatFits) {
     std::string text = "Long\n";
     std::string body(250, 'x');
-    for (int i = 1; i <= 40; i++) text += ":k" + std::to_string(i) + "\n" + body + std::to_string(i) + "\n";
+    for (int i = 1; i <= 100; i++) text += ":k" + std::to_string(i) + "\n" + body + std::to_string(i) + "\n";
     Write("language/lang.long", text);
     CONFIG_ReadLang(1);
-    // Each translation takes 252 or 253 bytes: 32 fit into 8192.
-    EXPECT_EQ(std::string(_tr("k32")), body + "32");
-    EXPECT_STREQ(_tr("k33"), "k33");
-    EXPECT_EQ(Console(), "Out of space processing " + body + "33\n");
+    // Each translation takes 252 or 253 bytes with its end byte: count how
+    // many fit into the store.
+    int fit = 0;
+    for (int used = 0, i = 1;; i++) {
+        const int size = 250 + (int)std::to_string(i).size() + 1;
+        if (used + size > LANG_STRINGS_SIZE) break;
+        used += size;
+        fit = i;
+    }
+    ASSERT_LT(fit, 100);
+    const std::string last = std::to_string(fit), first_out = std::to_string(fit + 1);
+    EXPECT_EQ(std::string(_tr(("k" + last).c_str())), body + last);
+    EXPECT_STREQ(_tr(("k" + first_out).c_str()), ("k" + first_out).c_str());
+    EXPECT_EQ(Console(), "Out of space processing " + body + first_out + "\n");
 }
 
 TEST_F(Language, OverlongLinesDoNotBecomeKeys) {

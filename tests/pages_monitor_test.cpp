@@ -123,12 +123,18 @@ TEST_F(Monitors, AOneScreenMonitorLeavesLeftAndRightToTheQuickPages) {
 TEST_F(Monitors, ButtonIndicatorsAndTheLock) {
     show(PAGEID_BTNMON);
     EXPECT_EQ(label_text(&mon.lock), "Touch to Lock");
-    // Enter (px 200) and Exit (px -80) from the placement table; an indicator
-    // sits a pixel inside its 16 x 16 cell.
-    EXPECT_EQ(box_of(&mon.value[16].header), (Box{331, 197, 14, 14}));
-    EXPECT_EQ(box_of(&mon.chan[16].header), (Box{280, 196, 48, 16}));
+    // Enter and Exit share the columns of Right/Left and Up/Down (px 185 and
+    // -95); an indicator sits a pixel inside its 16 x 16 cell.
+    EXPECT_EQ(box_of(&mon.value[16].header), (Box{316, 197, 14, 14}));
+    EXPECT_EQ(box_of(&mon.chan[16].header), (Box{265, 196, 48, 16}));
     EXPECT_EQ(mon.chan[16].desc.style, LABEL_RIGHT);
-    EXPECT_EQ(box_of(&mon.value[17].header), (Box{141, 197, 14, 14}));
+    EXPECT_EQ(box_of(&mon.value[17].header), (Box{156, 197, 14, 14}));
+    for (int i : {12, 13})  // Left and Right under Enter
+        EXPECT_EQ(mon.value[i].header.box.x, mon.value[16].header.box.x) << i;
+    for (int i : {14, 15})  // Down and Up under Exit
+        EXPECT_EQ(mon.value[i].header.box.x, mon.value[17].header.box.x) << i;
+    // The trim names share one face.
+    for (int i = 1; i < 12; i++) EXPECT_EQ(mon.chan[i].desc.font, mon.chan[0].desc.font) << i;
     EXPECT_EQ(label_text(&mon.chan[17]), "Exit");
 
     gui.buttons = CHAN_ButtonMask(BUT_TRIM_L_POS);

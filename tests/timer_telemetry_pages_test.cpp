@@ -139,9 +139,9 @@ TEST_F(TimerPages, PermanentTimerAddSetAndLeave) {
     EXPECT_NE(FindLabel("30:00"), nullptr) << "actual value";
     guiTextSelect_t *hours = SelectorAt(320, 132);
     EXPECT_EQ(Step(hours, 1), " 1");
-    Click(ButtonAt(110, 172));  // Add
+    Click(ButtonAt(108, 172));  // Add
     EXPECT_NE(FindLabel("01:30:00"), nullptr);
-    Click(ButtonAt(174, 172));  // Set
+    Click(ButtonAt(176, 172));  // Set
     EXPECT_NE(FindLabel("01:00:00", 1), nullptr) << "entered and result";
     Press(BUT_EXIT);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TIMER);
@@ -162,7 +162,7 @@ TEST_F(TimerPages, PermanentTimerResultLimits) {
     for (int i = 0; i < 8; i++) Step(minutes, 2);
     EXPECT_EQ(Text(minutes), "59");
     EXPECT_EQ(Step(seconds, -1), " 0");
-    Click(ButtonAt(110, 172));  // 99:59:00 + 2 h is past 100 hours
+    Click(ButtonAt(108, 172));  // 99:59:00 + 2 h is past 100 hours
     Press(BUT_EXIT);
     EXPECT_EQ(Model.timer[0].val, 0u);
     // Leaving without a button keeps the value it had.

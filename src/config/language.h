@@ -4,7 +4,10 @@
 
 #include "common.h"
 
-enum { LANG_STRINGS_SIZE = 8192, LANG_MAX_ENTRIES = 430, LANG_MAX_LINE = 300 };
+// The translation store: 16384 bytes, so a language written in a two-byte
+// script (Cyrillic) holds every text of the firmware; the file format does not
+// depend on it.
+enum { LANG_STRINGS_SIZE = 16384, LANG_MAX_ENTRIES = 430, LANG_MAX_LINE = 300 };
 
 struct str_map {
     u16 hash;

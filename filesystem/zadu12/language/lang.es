@@ -335,7 +335,7 @@ Nº canales
 Potencia Tx
 :Fixed ID
 ID fijo
-:SwashType
+:Swash type
 Tipo plato
 :ELE Inv
 Inv ELE
@@ -747,3 +747,9 @@ Satélites
 Rumbo
 :Timer
 Temporizador
+:The test sends at the lowest power.\nWalk away from the model and check that it\nstill follows the sticks; the power comes back\nwhen the test stops.
+La prueba emite con la potencia más baja.\nAléjese del modelo y compruebe que sigue\nlas palancas; la potencia vuelve\nal parar la prueba.
+:A range test needs a radio module with a power\namplifier and a power above 100uW.
+La prueba de alcance necesita un módulo de radio\ncon amplificador y una potencia mayor de 100uW.
+:No mixer drives this channel.\nChoose a template with the arrows above,\nthen Ok to keep it.
+Ninguna mezcla mueve este canal.\nElija una plantilla con las flechas de arriba\ny pulse Aceptar para guardarla.

@@ -335,7 +335,7 @@ Failsafe
 Мощность
 :Fixed ID
 Фикс. ID
-:SwashType
+:Swash type
 Тип автомата
 :ELE Inv
 Инв РВ
@@ -747,3 +747,9 @@ RxV
 Курс
 :Timer
 Таймер
+:The test sends at the lowest power.\nWalk away from the model and check that it\nstill follows the sticks; the power comes back\nwhen the test stops.
+Тест передаёт на минимальной мощности.\nОтойдите от модели и проверьте, что она\nслушается стиков; мощность вернётся\nпосле остановки теста.
+:A range test needs a radio module with a power\namplifier and a power above 100uW.
+Для теста дальности нужен радиомодуль\nс усилителем и мощность выше 100uW.
+:No mixer drives this channel.\nChoose a template with the arrows above,\nthen Ok to keep it.
+Этим каналом не управляет ни один микшер.\nВыберите шаблон стрелками вверху,\nзатем OK, чтобы сохранить.

@@ -8,6 +8,7 @@
 #include "inputs.h"
 #include "mixer.h"
 #include "pages/480x272x16/pages.h"
+#include "screen/480x272x16/lcd.h"
 #include "target.h"
 
 namespace {
@@ -178,7 +179,7 @@ constexpr ButtonPlace button_places[] = {
     {BUT_TRIM_RH_NEG, -259, 135}, {BUT_TRIM_RH_POS, 174, 135},  {BUT_TRIM_L_NEG, 30, 71},
     {BUT_TRIM_L_POS, 30, 56},     {BUT_TRIM_R_NEG, -250, 71},   {BUT_TRIM_R_POS, -250, 56},
     {BUT_LEFT, 185, 220},         {BUT_RIGHT, 185, 200},        {BUT_DOWN, -95, 220},
-    {BUT_UP, -95, 200},           {BUT_ENTER, 200, 180},        {BUT_EXIT, -80, 180},
+    {BUT_UP, -95, 200},           {BUT_ENTER, 185, 180},        {BUT_EXIT, -95, 180},
 };
 static_assert(ARRAY_COUNT(button_places) == BUT_LAST - 1);
 
@@ -206,13 +207,25 @@ void show_button_page() {
     GUI_CreateLabelBox(&objs->lock, 80, 34, 320, 20, &Display.font[DEFAULT_FONT], lock_str_cb, nullptr,
                        nullptr);
     // The condensed face keeps names like TRIMLV+ inside their 48-pixel box,
-    // clear of the indicator beside them.
+    // clear of the indicator beside them; where one of the trim names needs
+    // a narrower face, all trim names take it, so the group reads evenly.
     struct LabelDesc left = Display.font[NARROW_FONT];
-    struct LabelDesc right = Display.font[NARROW_FONT];
+    struct LabelDesc trim_face = left;
+    for (const ButtonPlace &b : button_places) {
+        if (b.button > BUT_TRIM_R_POS) continue;
+        u16 w = 0, h = 0;
+        const u8 old = LCD_SetFont(trim_face.font);
+        GUI_SetFittingFont(INPUT_ButtonName(b.button), trim_face.font, 47, &w, &h);
+        trim_face.font = LCD_SetFont(old);
+    }
+    struct LabelDesc right = left;
     right.style = LABEL_RIGHT;
+    struct LabelDesc trim_left = left, trim_right = right;
+    trim_left.font = trim_right.font = trim_face.font;
     int n = 0;
     for (const ButtonPlace &b : button_places) {
         if (Transmitter.ignore_buttons & (1u << b.button)) continue;
+        const bool trim = b.button <= BUT_TRIM_R_POS;
         int px = b.px, py = b.py;
         u16 ix = (u16)(px <= 0 ? 60 - px : px + 130);
         u16 nx = (u16)((px < 0 ? -px : px) + 80);
@@ -220,8 +233,10 @@ void show_button_page() {
         // indicators of buttons placed in neighbouring cells stay apart.
         GUI_CreateLabelBox(&objs->value[n], (u16)(ix + 1), (u16)(py + 17), 14, 14,
                            &Display.font[SMALLBOX_FONT], nullptr, nullptr, "");
-        GUI_CreateLabelBox(&objs->chan[n], nx, (u16)(py + 16), 48, 16, px <= 0 ? &left : &right,
-                           button_name_cb, nullptr, (const void *)(intptr_t)b.button);
+        const struct LabelDesc *face =
+            trim ? (px <= 0 ? &trim_left : &trim_right) : (px <= 0 ? &left : &right);
+        GUI_CreateLabelBox(&objs->chan[n], nx, (u16)(py + 16), 48, 16, face, button_name_cb, nullptr,
+                           (const void *)(intptr_t)b.button);
         n++;
     }
     cp->num_bars = (u8)n;

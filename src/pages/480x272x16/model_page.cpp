@@ -402,7 +402,7 @@ struct SwashRowDef {
     u8 arg;  // inversion bit, or swashmix index
 };
 constexpr SwashRowDef swash_rows[] = {
-    {56, _tr_noop("SwashType"), 0}, {84, _tr_noop("ELE Inv"), 1},  {106, _tr_noop("AIL Inv"), 2},
+    {56, _tr_noop("Swash type"), 0}, {84, _tr_noop("ELE Inv"), 1},  {106, _tr_noop("AIL Inv"), 2},
     {128, _tr_noop("COL Inv"), 4},  {156, _tr_noop("ELE Mix"), 1}, {178, _tr_noop("AIL Mix"), 0},
     {200, _tr_noop("COL Mix"), 2},
 };

@@ -352,6 +352,7 @@ struct scanner_obj {
 };
 struct range_obj {
     guiLabel_t info;
+    guiLabel_t help;
     guiButton_t button;
 };
 struct trim_obj {

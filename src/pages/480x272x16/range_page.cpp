@@ -46,9 +46,16 @@ void draw_page() {
         GUI_CreateButton(&objs->button, 114, 40, BUTTON_96, button_str, 0, press_button, nullptr);
         GUI_CreateLabelBox(&objs->info, 114, 70, 0, 0, &Display.font[DEFAULT_FONT], info_str, nullptr,
                            nullptr);
+        GUI_CreateLabelBox(
+            &objs->help, 40, 110, 400, 80, &Display.font[DEFAULT_FONT], nullptr, nullptr,
+            _tr("The test sends at the lowest power.\nWalk away from the model and check that it\n"
+                "still follows the sticks; the power comes back\nwhen the test stops."));
     } else {
         GUI_CreateLabelBox(&objs->info, 114, 70, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
                            _tr("No range test possible."));
+        GUI_CreateLabelBox(
+            &objs->help, 40, 110, 400, 60, &Display.font[DEFAULT_FONT], nullptr, nullptr,
+            _tr("A range test needs a radio module with a power\namplifier and a power above 100uW."));
     }
 }
 }  // namespace

@@ -296,8 +296,9 @@ void PAGE_SetTimerInit(int page) {
         GUI_CreateTextSelect(&set_objs.part[p], 320, (u16)(132 + 20 * p), TEXTSELECT_64, nullptr, part_cb,
                              (void *)(intptr_t)p);
     }
-    GUI_CreateButton(&set_objs.add, 110, 172, BUTTON_64x16, add_set_text_cb, 0, add_set_cb, (const void *)1);
-    GUI_CreateButton(&set_objs.set, 174, 172, BUTTON_64x16, add_set_text_cb, 0, add_set_cb, nullptr);
+    // Four pixels apart, centred under the value box (110 to 237).
+    GUI_CreateButton(&set_objs.add, 108, 172, BUTTON_64x16, add_set_text_cb, 0, add_set_cb, (const void *)1);
+    GUI_CreateButton(&set_objs.set, 176, 172, BUTTON_64x16, add_set_text_cb, 0, add_set_cb, nullptr);
     GUI_CreateLabelBox(&set_objs.result_lbl, 110, 218, 0, 0, plain, label_cb, nullptr,
                        _tr_noop("resulting value"));
     GUI_CreateLabelBox(&set_objs.result, 110, 234, 128, 30, box, time_box_cb, nullptr, (const void *)2);

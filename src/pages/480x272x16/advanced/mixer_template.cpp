@@ -465,6 +465,12 @@ void rebuild_form() {
         case MIXERTEMPLATE_COMPLEX:
             show_complex();
             break;
+        case MIXERTEMPLATE_NONE:
+            // An empty form looks broken: say what None means and what to do.
+            GUI_CreateLabelBox(&objs.lbl[0], 40, 80, 400, 80, &Display.font[DEFAULT_FONT], nullptr, nullptr,
+                               _tr("No mixer drives this channel.\nChoose a template with the arrows above,\n"
+                                   "then Ok to keep it."));
+            break;
         default:
             break;
     }

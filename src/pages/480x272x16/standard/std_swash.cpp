@@ -64,7 +64,7 @@ void PAGE_SwashInit(int page) {
     PAGE_SetModal(0);
     PAGE_ShowHeader(PAGE_GetName(PAGEID_SWASH));
     GUI_CreateLabelBox(&objs.typelbl, 110, 56, 0, 0, &Display.font[DEFAULT_FONT], nullptr, nullptr,
-                       _tr("SwashType"));
+                       _tr("Swash type"));
     // Wide enough for "3Servo 120x".
     GUI_CreateTextSelect(&objs.type, 230, 56, TEXTSELECT_128, nullptr, type_cb, nullptr);
     for (int i = 0; i < 3; i++) {
