@@ -282,6 +282,9 @@ int EMU_WritePng(const char *path, const u8 *rgb, int width, int height);
 // Radio trace to a file (--trace-radio): one line per chip-select frame.
 int EMU_TraceRadioOpen(const char *path);
 void EMU_TraceRadioClose();
+// Writes out what a headless run keeps buffered of the trace (tests read the
+// file while it is open).
+void EMU_TraceRadioFlush();
 // Sound device state for the back-ends: render the current tune into
 // interleaved stereo frames; returns 0 once the tune is complete.
 int SOUND_Render(float *out, unsigned frames);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "target.h"
@@ -316,11 +317,20 @@ TEST_F(Emu, ProtocolStartsAfterTheFirstSlowTickWithChannelsComputed) {
     fs::copy(TARVIX_SOURCE_DIR "/filesystem/zadu12", dir / "data", fs::copy_options::recursive);
     EmuResult r = run("wait 300\nprint channels\n", "--trace-radio trace.txt");
     ASSERT_EQ(r.status, 0) << r.err;
+    // Every fitted chip is checked at start-up; the protocol's own chip is
+    // among them.
     std::ifstream trace(dir / "trace.txt");
-    unsigned first_ms = 0;
-    std::string module;
-    ASSERT_TRUE(trace >> first_ms >> module) << "the protocol talks to its chip";
-    EXPECT_EQ(module, "CYRF6936");
+    unsigned first_ms = 0, ms = 0;
+    std::string module, line;
+    bool cyrf = false;
+    while (std::getline(trace, line)) {
+        std::istringstream fields(line);
+        if (!(fields >> ms >> module)) continue;
+        if (!first_ms) first_ms = ms;
+        cyrf = cyrf || module == "CYRF6936";
+    }
+    ASSERT_NE(first_ms, 0u) << "the protocol talks to its chip";
+    EXPECT_TRUE(cyrf);
     // Virtual time starts at 0 and start-up takes none of it: the slots are
     // armed at 0, so the slow tick comes at 100.
     EXPECT_GE(first_ms, 100u) << "no chip traffic before the first 100 ms tick";

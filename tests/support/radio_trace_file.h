@@ -33,6 +33,7 @@ class RadioTraceFile {
     // Every line whose module field (the second) is `module`, without its end.
     std::vector<std::string> lines(const std::string &module) const {
         std::vector<std::string> v;
+        EMU_TraceRadioFlush();
         std::ifstream in(path_);
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);

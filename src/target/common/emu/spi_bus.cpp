@@ -326,13 +326,17 @@ void EMU_TraceRadioText(const char *module, const char *text) {
     // Its own buffer: the caller may run inside a chip frame that is still open.
     static char text_line[32 + 2 * FRAME_MAX * 3 + 16];
     constexpr unsigned room = sizeof(text_line) - 1;
-    unsigned k = put_u32(text_line, CLOCK_getms());
+    unsigned k = put_time(text_line, CLOCK_getms(), EMU_ClockMicros());
     text_line[k++] = ' ';
     for (const char *s = module; *s && k < room; s++) text_line[k++] = *s;
     if (k < room) text_line[k++] = ' ';
     for (const char *s = text; *s && k < room; s++) text_line[k++] = *s;
     text_line[k++] = '\n';
     write_all(text_line, k);
+}
+
+void EMU_TraceRadioFlush() {
+    flush_out();
 }
 
 void EMU_TraceRadioClose() {
