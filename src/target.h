@@ -97,6 +97,9 @@ void emu_key_up(int code, const char *text, int shift);
 void emu_mouse_press(int wx, int wy);
 void emu_mouse_drag(int wx, int wy);
 void emu_mouse_release();
+// Called by the host layer before it handles the next host events: a release
+// held back for a press no poll had read yet takes effect now.
+void emu_touch_settle();
 extern const char *const emu_shortcuts[NUM_TX_INPUTS];
 
 // ---------------------------------------------------------------- power
