@@ -152,9 +152,9 @@ TEST_F(ModelPages, SetupPageShowsTheLoadedModel) {
     EXPECT_EQ(TextAt(216, 164), "DEVO");
     EXPECT_EQ(TextAt(216, 184), "7");
     EXPECT_EQ(TextAt(216, 208), "30mW");
-    EXPECT_EQ(TextAt(216, 228), "None");
-    // DEVO without a fixed ID binds by itself.
-    EXPECT_EQ(TextAt(316, 228), "Re-Init");
+    // The shipped trainer has a fixed ID, so it binds only when asked to.
+    EXPECT_EQ(TextAt(216, 228), "210001");
+    EXPECT_EQ(TextAt(316, 228), "Bind");
 }
 
 TEST_F(ModelPages, AnAirplaneOffersOnlyTheAdvancedMixerAndNoSwashPage) {
@@ -293,6 +293,8 @@ TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
 TEST_F(ModelPages, BindButtonBindsOrRestartsByProtocol) {
     memset(Model.safety, 0, sizeof(Model.safety));  // no throttle check holding the start
     PROTOCOL_DeInit();
+    Model.fixed_id = 0;
+    EXPECT_EQ(TextAt(316, 228), "Re-Init");
     Tap(316 + 32, 236);  // Re-Init: DEVO binds by itself without a fixed ID
     EXPECT_TRUE(proto_state & PROTOSTATE_STARTED);
     Model.fixed_id = 4321;
