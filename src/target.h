@@ -160,6 +160,9 @@ void EMU_SpiTraceEnd();
 
 // ---------------------------------------------------------------- file system
 int FS_Mount();
+// The name of the data directory as the user gave it (what the USB page
+// hands to the host computer).
+const char *FS_DataDirName();
 int FS_OpenDir(const char *path);
 int FS_ReadDir(char *path);
 void FS_CloseDir();

@@ -263,7 +263,6 @@ const char *DEBUGLOG_Line(int n, char *buf, int len);
 
 // ---------------------------------------------------------------- build values
 extern const char *const TARVIX_VERSION;
-extern const char *const TARVIX_WEBSITE;
 
 // ---------------------------------------------------------------- shared page storage
 // Widgets of the page shown live in gui_objs, its working data in pagemem; only
