@@ -26,8 +26,8 @@ struct RunScript : emurun::EmuTest {
     Result run(const std::string &env, const std::string &args, const std::string &input = "") {
         std::ofstream(dir / "in.txt") << input;
         const std::string cmd = "cd '" + dir.string() + "' && env -u XDG_DATA_HOME " + env +
-                                " TARVIX_RUN_EMU='" TARVIX_EMU "' sh '" TARVIX_SOURCE_DIR "/scripts/run' " + args +
-                                " <in.txt >out.txt 2>&1";
+                                " TARVIX_RUN_EMU='" TARVIX_EMU "' sh '" TARVIX_SOURCE_DIR "/scripts/run' " +
+                                args + " <in.txt >out.txt 2>&1";
         const int st = std::system(cmd.c_str());
         return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(dir / "out.txt")};
     }
@@ -46,7 +46,8 @@ TEST_F(RunScript, SeedsAUserCopyOnceAndSavesThere) {
         std::string env;
         fs::path copy;
     } cases[] = {
-        {"XDG_DATA_HOME", "XDG_DATA_HOME='" + (dir / "xdg").string() + "'", dir / "xdg" / "tarvix" / "zadu12"},
+        {"XDG_DATA_HOME", "XDG_DATA_HOME='" + (dir / "xdg").string() + "'",
+         dir / "xdg" / "tarvix" / "zadu12"},
         {"HOME only", "HOME='" + (dir / "home").string() + "'",
          dir / "home" / ".local" / "share" / "tarvix" / "zadu12"},
     };
