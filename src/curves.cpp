@@ -16,6 +16,24 @@ constexpr unsigned point_count(unsigned type) {
 }
 static_assert(point_count(CURVE_3POINT) == 3 && point_count(CURVE_13POINT) == 13);
 
+// Point i of n on the straight line from -100 to 100, symmetric about 0.
+constexpr s8 line_point(unsigned i, unsigned n) {
+    return (s8)(((s32)(2 * i) - (s32)(n - 1)) * 100 / (s32)(n - 1));
+}
+static_assert(line_point(0, 7) == -100 && line_point(1, 7) == -66 && line_point(5, 7) == 66);
+
+bool is_line(const s8 *points, unsigned n) {
+    for (unsigned i = 0; i < n; i++)
+        if (points[i] != line_point(i, n)) return false;
+    return n > 0;
+}
+
+bool is_flat_zero(const s8 *points, unsigned n) {
+    for (unsigned i = 0; i < n; i++)
+        if (points[i] != 0) return false;
+    return true;
+}
+
 // Expo shaping on a = |x| (0..10000) with a cubic share of k percent (1..100).
 u32 expo_shape(u32 a, u32 k) {
     return (k * (a * (a * a / 10000) / 10000) + (100 - k) * a + 50) / 100;
@@ -221,4 +239,13 @@ const char *CURVE_GetName(char *str, const struct Curve *curve) {
         return str;
     }
     return _tr(names[type]);
+}
+
+void CURVE_ChangeType(struct Curve *curve, unsigned type) {
+    const unsigned old_n = point_count(CURVE_TYPE(curve));
+    const unsigned n = point_count(type);
+    if (n && (is_flat_zero(curve->points, n) || is_line(curve->points, old_n))) {
+        for (unsigned i = 0; i < n; i++) curve->points[i] = line_point(i, n);
+    }
+    CURVE_SET_TYPE(curve, type);
 }

@@ -105,6 +105,9 @@ void emu_key_up(int code, const char *text, int shift);
 void emu_mouse_press(int wx, int wy);
 void emu_mouse_drag(int wx, int wy);
 void emu_mouse_release();
+// Called by the host layer before it handles the next host events: a release
+// held back for a press no poll had read yet takes effect now.
+void emu_touch_settle();
 extern const char *const emu_shortcuts[NUM_TX_INPUTS];
 
 // ---------------------------------------------------------------- power
@@ -188,6 +191,9 @@ void EMU_SpiTraceEnd();
 
 // ---------------------------------------------------------------- file system
 int FS_Mount();
+// The name of the data directory as the user gave it (what the USB page
+// hands to the host computer).
+const char *FS_DataDirName();
 int FS_OpenDir(const char *path);
 int FS_ReadDir(char *path);
 void FS_CloseDir();

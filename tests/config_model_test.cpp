@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -6,6 +7,7 @@
 #include "config/model.h"
 #include "config/values.h"
 #include "config_fixture.h"
+#include "curves.h"
 #include "protocol/protocol.h"
 #include "telemetry.h"
 
@@ -211,6 +213,59 @@ TEST_F(ModelFile, FullModelRoundTrips) {
     EXPECT_STREQ(PAGE_GetName(first.pagecfg2.quickpage[0]), "Telemetry monitor");
     EXPECT_EQ(first.pagecfg2.quickpage[1], 0);
     EXPECT_STREQ(PAGE_GetName(first.pagecfg2.quickpage[2]), "Timers");
+}
+
+// Every curve type survives load, save, load: the same record and the same bytes,
+// and exactly as many points written as the curve uses.
+TEST_F(ModelFile, EveryCurveTypeRoundTrips) {
+    struct CurveCase {
+        const char *type;
+        const char *points;  // the line as written, or nullptr for no points line
+        const char *smooth;
+    };
+    const CurveCase cases[] = {
+        {"fixed", nullptr, ""},
+        {"min/max", "-20", ""},
+        {"zero/max", "15", ""},
+        {"greater-than-0", "5", ""},
+        {"less-than-0", "-5", ""},
+        {"absval", "10", ""},
+        {"expo", "30,-20", ""},
+        {"deadband", "100,50", ""},
+        {"3point", "-100,10,100", ""},
+        {"5point", "-100,-40,0,40,100", "smooth=1\n"},
+        {"7point", "-100,-60,-20,0,20,60,100", ""},
+        {"9point", "-100,-75,-50,-25,0,25,50,75,100", "smooth=1\n"},
+        {"11point", "-100,-80,-60,-40,-20,0,20,40,60,80,100", ""},
+        {"13point", "-100,-90,-70,-50,-30,-10,0,10,30,50,70,90,100", ""},
+    };
+    for (const CurveCase &c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string mixer = std::string("[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=") + c.type + "\n";
+        if (c.points) mixer += std::string("points=") + c.points + "\n";
+        mixer += c.smooth;
+        const std::string text =
+            "name=Curves\nmixermode=Advanced\n[radio]\nprotocol=None\n"
+            "[channel1]\ntemplate=simple\n" +
+            mixer;
+        EXPECT_EQ(Load(text), "");
+        struct Model first;
+        memcpy(&first, &Model, sizeof(Model));
+        const std::string written = Save(6);
+        EXPECT_NE(written.find(mixer + "\n"), std::string::npos) << written;
+        const size_t at = written.find("points=");
+        if (c.points) {
+            // The count the writer uses is the count the evaluator uses.
+            const std::string line = written.substr(at + 7, written.find('\n', at) - at - 7);
+            EXPECT_EQ((unsigned)std::count(line.begin(), line.end(), ',') + 1,
+                      CURVE_NumPoints(&first.mixers[0].curve));
+        } else {
+            EXPECT_EQ(at, std::string::npos) << written;
+        }
+        Load(written, 6);
+        EXPECT_EQ(memcmp(&first, &Model, sizeof(Model)), 0);
+        EXPECT_EQ(Save(7), written);
+    }
 }
 
 TEST_F(ModelFile, ModuleWithoutAmplifierUsesFullPower) {

@@ -232,6 +232,52 @@ TEST_F(Controls, MouseBecomesCalibratedTouch) {
     }
 }
 
+// A click shorter than the gap between two polls (press and release handled in
+// the same host event pass) is still one touch: pressed at the next poll,
+// released at the poll after the following event pass. A press already read
+// is released at once.
+TEST_F(Controls, ShortClickBetweenPollsIsOneTouch) {
+    struct Case {
+        const char *name;
+        bool read_before_release;  // a poll saw the press before the mouse was let go
+        int polls_before_settle;   // polls between the release and the next event pass
+    } cases[] = {
+        {"click between two polls", false, 1},
+        {"click, several reads in one pass", false, 3},
+        {"press read, then released", true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emu_touch_settle();
+        emu_mouse_press(100, 77 + 40);
+        if (c.read_before_release) {
+            EXPECT_EQ(SPITouch_IRQ(), 1);
+        }
+        emu_mouse_release();
+        emu_touch_settle();  // the rest of the event pass that carried both events
+        for (int i = 0; i < c.polls_before_settle; i++) {
+            EXPECT_EQ(SPITouch_IRQ(), c.read_before_release ? 0 : 1) << "poll " << i;
+            if (!c.read_before_release) {
+                EXPECT_EQ(SPITouch_GetCoords().y, 40);
+            }
+        }
+        emu_touch_settle();
+        EXPECT_EQ(SPITouch_IRQ(), 0);
+        EXPECT_EQ(SPITouch_IRQ(), 0);
+    }
+    // A second click before any poll read the first: still one touch, at the
+    // second place, and then a release.
+    emu_mouse_press(10, 77 + 10);
+    emu_mouse_release();
+    emu_mouse_press(20, 77 + 30);
+    emu_mouse_release();
+    emu_touch_settle();
+    EXPECT_EQ(SPITouch_IRQ(), 1);
+    EXPECT_EQ(SPITouch_GetCoords().x, 20);
+    emu_touch_settle();
+    EXPECT_EQ(SPITouch_IRQ(), 0);
+}
+
 TEST_F(Controls, CalibrationDivisionTruncatesTowardZero) {
     // x: 1.5 * 3 = 4.5 gives 4. y: -1.5 * 3 = -4.5 gives -4 (not -5), plus 10.
     SPITouch_Calibrate(98304, -98304, 0, 10);

@@ -1,5 +1,6 @@
 // The advanced mixer pages: the mixer list, the limits page, the template
 // editor and the curve editor, driven through their widgets on the screen.
+#include <cstring>
 #include <vector>
 
 #include "curves.h"
@@ -400,6 +401,77 @@ TEST_F(MixerPages, CurveEditorTouchesPickTheNearestPointAndFollowAnInvertedSourc
     EXPECT_EQ(m[0].curve.points[3], 80);
     EXPECT_EQ(m[0].curve.points[1], 80);
     EXPECT_EQ(m[0].src, INP_THROTTLE | 0x80);
+}
+
+// A point curve chosen with no point set starts as the straight line (a flat
+// curve at 0 would hold the channel at 0); points already set are kept.
+TEST_F(MixerPages, ChosenPointCurveStartsStraightUnlessItHasPoints) {
+    struct Case {
+        const char *name;
+        std::vector<s8> before;  // the expo curve's points when the editor opens
+        int steps;               // curve selector steps from expo
+        int editor_steps;        // then point-count steps in the curve editor
+        std::vector<s8> after;
+    } cases[] = {
+        {"3 point from a zero expo", {0, 0}, 2, 0, {-100, 0, 100}},
+        {"7 point from a zero expo", {0, 0}, 4, 0, {-100, -66, -33, 0, 33, 66, 100}},
+        {"13 point from a zero expo",
+         {0, 0},
+         7,
+         0,
+         {-100, -83, -66, -50, -33, -16, 0, 16, 33, 50, 66, 83, 100}},
+        {"points of the expo kept", {30, -20}, 2, 0, {30, -20, 0}},
+        {"the straight line grows with the count", {0, 0}, 2, 1, {-100, -50, 0, 50, 100}},
+        {"and shrinks again", {0, 0}, 3, -1, {-100, 0, 100}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(1);
+        for (auto &m : Model.mixers) {
+            if (!m.src || m.dest != 2) continue;
+            m.curve.type = CURVE_EXPO;
+            memset(m.curve.points, 0, sizeof(m.curve.points));
+            memcpy(m.curve.points, c.before.data(), c.before.size());
+        }
+        edit(2);
+        step(136, 100, 1, c.steps);
+        if (c.editor_steps) {
+            press(136, 100);
+            ASSERT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+            step(8, 8, c.editor_steps > 0 ? 1 : -1, c.editor_steps > 0 ? c.editor_steps : -c.editor_steps);
+            ok();
+        }
+        ok();
+        std::vector<struct Mixer> m = mixers_of(2);
+        ASSERT_EQ(m.size(), 1u);
+        ASSERT_EQ(CURVE_NumPoints(&m[0].curve), c.after.size());
+        EXPECT_EQ(std::vector<s8>(m[0].curve.points, m[0].curve.points + c.after.size()), c.after);
+    }
+}
+
+// The same rule for a point curve set up with some points: stepping the count
+// in the curve editor keeps what the pilot set.
+TEST_F(MixerPages, PointCountChangeKeepsHandSetPoints) {
+    load(1);
+    for (auto &m : Model.mixers) {
+        if (!m.src || m.dest != 2) continue;
+        m.curve.type = CURVE_3POINT;
+        memset(m.curve.points, 0, sizeof(m.curve.points));
+        m.curve.points[0] = -100;
+        m.curve.points[1] = 40;
+        m.curve.points[2] = 100;
+    }
+    edit(2);
+    press(136, 100);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+    step(8, 8, 1);
+    ok();
+    ok();
+    std::vector<struct Mixer> m = mixers_of(2);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(CURVE_TYPE(&m[0].curve), CURVE_5POINT);
+    EXPECT_EQ(std::vector<s8>(m[0].curve.points, m[0].curve.points + 5),
+              (std::vector<s8>{-100, 40, 100, 0, 0}));
 }
 
 TEST_F(MixerPages, DamagedCurveTypeEditsSafely) {

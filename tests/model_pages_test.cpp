@@ -135,6 +135,15 @@ class ModelPages : public ::testing::Test {
         }
     }
     static void Done() { Tap(450, 228); }
+    // The open confirmation: its question, and an answer by touch.
+    static std::string Question() {
+        guiDialog_t *d = &gui_objs.dialog;
+        return PAGE_DialogVisible() && d->string_cb ? d->string_cb(&d->header, d->cbData) : "<no dialog>";
+    }
+    static void Answer(bool ok) {
+        const struct guiBox &b = (ok ? gui_objs.dialog.but1 : gui_objs.dialog.but2).header.box;
+        Tap(b.x + b.width / 2, b.y + b.height / 2);
+    }
 
     scratch::Cwd scratch_;
 };
@@ -152,9 +161,9 @@ TEST_F(ModelPages, SetupPageShowsTheLoadedModel) {
     EXPECT_EQ(TextAt(216, 164), "DEVO");
     EXPECT_EQ(TextAt(216, 184), "7");
     EXPECT_EQ(TextAt(216, 208), "30mW");
-    EXPECT_EQ(TextAt(216, 228), "None");
-    // DEVO without a fixed ID binds by itself.
-    EXPECT_EQ(TextAt(316, 228), "Re-Init");
+    // The shipped trainer has a fixed ID, so it binds only when asked to.
+    EXPECT_EQ(TextAt(216, 228), "210001");
+    EXPECT_EQ(TextAt(316, 228), "Bind");
 }
 
 TEST_F(ModelPages, AnAirplaneOffersOnlyTheAdvancedMixerAndNoSwashPage) {
@@ -299,6 +308,8 @@ TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
 TEST_F(ModelPages, BindButtonBindsOrRestartsByProtocol) {
     memset(Model.safety, 0, sizeof(Model.safety));  // no throttle check holding the start
     PROTOCOL_DeInit();
+    Model.fixed_id = 0;
+    EXPECT_EQ(TextAt(316, 228), "Re-Init");
     Tap(316 + 32, 236);  // Re-Init: DEVO binds by itself without a fixed ID
     EXPECT_TRUE(proto_state & PROTOSTATE_STARTED);
     Model.fixed_id = 4321;
@@ -373,7 +384,24 @@ TEST_F(ModelPages, PpmInputModesSetTheMap) {
 TEST_F(ModelPages, ResetGivesTheDefaultModelUnderTheSameNumber) {
     Right(60, 3);
     EXPECT_EQ(TextAt(216, 60), "Reset");
+    const std::string file = Read("models/model1.ini");
+    // It asks first; Cancel changes nothing on screen or on disk.
     Middle(60);
+    EXPECT_EQ(Question(), "Reset model 1 'Trainer'?");
+    Answer(false);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_STREQ(Model.name, "Trainer");
+    EXPECT_EQ(TextAt(216, 100), "Trainer");
+    EXPECT_EQ(Read("models/model1.ini"), file);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
+    // Enter while it asks does not reset either.
+    Middle(60);
+    Key(BUT_ENTER);
+    EXPECT_STREQ(Model.name, "Trainer");
+    if (PAGE_DialogVisible()) Answer(false);
+    Middle(60);
+    Answer(true);
+    EXPECT_FALSE(PAGE_DialogVisible());
     EXPECT_STREQ(Model.name, "Model1");
     EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
     EXPECT_EQ(TextAt(216, 100), "Model1");
@@ -459,7 +487,18 @@ TEST_F(ModelPages, SaveAsLeavesTheLoadedFileAndMakesTheCopyCurrent) {
     ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
     Key(BUT_DOWN);
     EXPECT_EQ(LOADSAVE_Selected(), 1);
+    // Model 2 exists: the copy asks first, and Cancel writes nothing.
+    const std::string model2 = Read("models/model2.ini");
     Key(BUT_ENTER);
+    EXPECT_EQ(Question(), "Overwrite model 2 'Heli 450'?");
+    Answer(false);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(Read("models/model2.ini"), model2);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
+    EXPECT_EQ(Row(1), "2: Heli 450");
+    Key(BUT_ENTER);
+    Answer(true);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_EQ(Read("models/model1.ini"), model1);
     EXPECT_EQ(CONFIG_GetCurrentModel(), 2);
@@ -468,6 +507,51 @@ TEST_F(ModelPages, SaveAsLeavesTheLoadedFileAndMakesTheCopyCurrent) {
     EXPECT_EQ(Model.type, MODELTYPE_PLANE);
     EXPECT_FALSE(CONFIG_IsModelChanged());
     EXPECT_EQ(Read("models/model2.ini").rfind("name=Copy\n", 0), 0u);
+}
+
+// "Copy To..." offers every free slot up to 255: the way to make a new model.
+TEST_F(ModelPages, CopyToAFreeSlotMakesANewModelThatLoadsBack) {
+    strlcpy(Model.name, "Newcomer", sizeof(Model.name));
+    Right(60);
+    Middle(60);  // Copy To...
+    ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(LOADSAVE_Count(), 255);
+    EXPECT_EQ(Row(2), "3: Quad 250");
+    EXPECT_EQ(Row(3), "4: empty");
+    for (int i = 0; i < 3; i++) Key(BUT_DOWN);
+    EXPECT_EQ(LOADSAVE_Selected(), 3);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "") << "a free slot has no picture";
+    Key(BUT_ENTER);  // a free slot: nothing to overwrite, nothing asked
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 4);
+    EXPECT_EQ(Read("models/model4.ini").rfind("name=Newcomer\n", 0), 0u);
+    EXPECT_FALSE(fs::exists("models/model4.ini.tmp"));
+    EXPECT_EQ(Read("models/model1.ini").rfind("name=Trainer\n", 0), 0u);
+    // The last slot is offered too.
+    Right(60);
+    Middle(60);
+    for (int i = 3; i < 254; i++) Key(BUT_DOWN);  // from the current model, 4
+    EXPECT_EQ(Text(GUI_GetSelected()), "255: empty");
+    PAGE_Pop();
+
+    // Another model, then the new one from the Load list.
+    ASSERT_EQ(TextAt(216, 60), "Load...");
+    Middle(60);
+    ASSERT_EQ(LOADSAVE_Count(), 4);
+    EXPECT_EQ(Row(3), "4: Newcomer");
+    Key(BUT_UP);
+    Key(BUT_UP);
+    Key(BUT_UP);
+    Key(BUT_ENTER);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
+    EXPECT_STREQ(Model.name, "Trainer");
+    Middle(60);
+    for (int i = 0; i < 3; i++) Key(BUT_DOWN);
+    Key(BUT_ENTER);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 4);
+    EXPECT_STREQ(Model.name, "Newcomer");
+    EXPECT_EQ(Model.protocol, PROTOCOL_DEVO);
 }
 
 TEST_F(ModelPages, TemplateRowActsWhenPressed) {
@@ -480,7 +564,15 @@ TEST_F(ModelPages, TemplateRowActsWhenPressed) {
     for (int r = 0; r < 4; r++) EXPECT_EQ(Row(r), rows[r]);
     EXPECT_EQ(LOADSAVE_Selected(), 0);
     const int heli = 1;
+    // A template replaces the loaded model's mixers: it asks first.
+    const struct Model before = Model;
     Tap(100, 40 + 24 * heli + 12);
+    EXPECT_EQ(Question(), "Load template 'Heli Standard'\nover model 1 'Trainer'?");
+    Answer(false);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(memcmp(&before, &Model, sizeof(Model)), 0);
+    Tap(100, 40 + 24 * heli + 12);
+    Answer(true);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
     EXPECT_STREQ(Model.name, "Trainer");  // a template keeps the name

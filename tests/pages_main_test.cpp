@@ -3,6 +3,7 @@
 // touches and the page's buttons.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "pages_env.h"
 #include "support/bmp_builder.h"
 #include "support/golden.h"
+#include "support/screen.h"
 #include "telemetry.h"
 
 namespace {
@@ -161,6 +163,80 @@ TEST_F(MainPage, EveryElementTypeAndBoxSource) {
     GUI_DrawScreen();
     for (int i = 0; i < 15; i++) EXPECT_TRUE(OBJ_IS_USED(&mo->elem[i].box.header)) << i;
     EXPECT_TRUE(golden::matches("pages_main_every_element"));
+}
+
+// Each trim button of the shipped trainer, pressed on the main page: its bar's
+// marker moves the way the trim moves the channel, that is up or right when
+// the trim moves the channel as pushing its stick up or right does (a reversed
+// channel falls for both).
+TEST_F(MainPage, TrimStepMovesTheMarkerTheWayItMovesTheChannel) {
+    struct Case {
+        const char *name;
+        int button;
+        int elem;         // the element of the shipped layout showing that trim
+        int channel;      // 0-based output channel the trimmed stick drives
+        int Gui::*stick;  // the physical stick the trim belongs to
+    } cases[] = {
+        {"TRIMRH+ (aileron)", BUT_TRIM_RH_POS, 3, 1, &Gui::aileron},
+        {"TRIMRH- (aileron)", BUT_TRIM_RH_NEG, 3, 1, &Gui::aileron},
+        {"TRIMLH+ (rudder, reversed)", BUT_TRIM_LH_POS, 2, 3, &Gui::rudder},
+        {"TRIMLH- (rudder, reversed)", BUT_TRIM_LH_NEG, 2, 3, &Gui::rudder},
+        {"TRIMRV+ (elevator)", BUT_TRIM_RV_POS, 1, 0, &Gui::throttle},
+        {"TRIMRV- (elevator)", BUT_TRIM_RV_NEG, 1, 0, &Gui::throttle},
+    };
+    // Where the marker sits along the bar: its mean column (horizontal bars)
+    // or its mean row counted upwards (vertical bars).
+    auto marker_at = [](const guiBarGraph_t &bar) {
+        const struct guiBox &b = bar.header.box;
+        long sum = 0, n = 0;
+        for (int y = b.y + 1; y < b.y + b.height - 1; y++)
+            for (int x = b.x + 1; x < b.x + b.width - 1; x++) {
+                const u16 c = screen::at(x, y);
+                if (c != Display.trim.fg_color_pos && c != Display.trim.fg_color_neg &&
+                    c != Display.trim.fg_color_zero)
+                    continue;
+                sum += bar.direction == TRIM_VERTICAL ? b.y + b.height - y : x;
+                n++;
+            }
+        return n ? (double)sum / (double)n : -1.0;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto &t : Model.trims) memset(t.value, 0, sizeof(t.value));
+        enter();
+        GUI_DrawScreen();
+        const guiBarGraph_t &bar = mo->elem[c.elem].bar;
+        ASSERT_TRUE(OBJ_IS_USED(&bar.header));
+        MIXER_CalcChannels();
+        const s32 ch_before = Channels[c.channel];
+        // One step of the stick up or right, for the sense of the channel.
+        gui.*c.stick += 1;
+        MIXER_CalcChannels();
+        const s32 stick_moved = Channels[c.channel] - ch_before;
+        gui.*c.stick -= 1;
+        MIXER_CalcChannels();
+        ASSERT_NE(stick_moved, 0);
+        const double before = marker_at(bar);
+        ASSERT_GE(before, 0);
+        for (int i = 0; i < 10; i++) {  // ten short presses
+            gui.buttons |= CHAN_ButtonMask(c.button);
+            BUTTON_Handler();
+            EMU_ClockAdvance(30);
+            gui.buttons &= ~CHAN_ButtonMask(c.button);
+            BUTTON_Handler();
+            EMU_ClockAdvance(30);
+        }
+        MIXER_CalcChannels();
+        PAGE_MainEvent();
+        GUI_RefreshScreen();
+        const s32 ch_moved = Channels[c.channel] - ch_before;
+        const double moved = marker_at(bar) - before;
+        ASSERT_NE(ch_moved, 0) << "the trim acts on the channel";
+        ASSERT_NE(moved, 0) << "the marker moved";
+        const bool like_stick_up = (ch_moved > 0) == (stick_moved > 0);
+        EXPECT_EQ(like_stick_up, moved > 0) << "channel " << ch_moved << ", marker " << moved;
+    }
+    for (auto &t : Model.trims) memset(t.value, 0, sizeof(t.value));
 }
 
 // Layout files may place elements anywhere the 9-bit fields reach; both the

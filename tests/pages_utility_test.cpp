@@ -145,6 +145,27 @@ TEST_F(UsbPage, EnterHandsTheFilesToTheHostUntilEnterAgain) {
     EXPECT_EQ(polls, 0);
 }
 
+// The headline names the directory the host computer is given, its end kept
+// when the name is too long for the box.
+TEST_F(UsbPage, HeadlineNamesTheSharedDataDirectory) {
+    const char *saved = emu_options.data_dir;
+    const struct {
+        const char *dir;
+        const char *shown;
+    } cases[] = {
+        {nullptr, "filesystem/zadu12"},
+        {"data", "data"},
+        {"/home/pilot/.local/share/tarvix/zadu12", ".../tarvix/zadu12"},
+    };
+    for (const auto &c : cases) {
+        emu_options.data_dir = c.dir;
+        show(PAGEID_USB);
+        EXPECT_EQ(label_text(&gui_objs.u.usb.headline), c.shown);
+        PAGE_Pop();
+    }
+    emu_options.data_dir = saved;
+}
+
 TEST_F(UsbPage, SavesTheChangedModelBeforeTheHostSeesIt) {
     show(PAGEID_USB);
     strcpy(Model.name, "Changed");

@@ -3,7 +3,8 @@
 // screenshot it takes must match tests/scripts/golden/ pixel for pixel
 // (TARVIX_UPDATE_GOLDEN=1 rewrites the goldens, to be reviewed as pictures),
 // and the lines of NAME.expect, when present, must appear in its output in
-// that order.
+// that order. Files under NAME.data/, when present, replace or add to the
+// copy of the data directory (a model of the script's own).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,9 @@ TEST_P(Screens, ScriptMatchesItsGoldensAndExpectations) {
     const std::string name = GetParam();
     const fs::path dir = emurun::fresh_dir("tarvix-screens");
     emurun::copy_shipped_data(dir / "data");
+    const fs::path overlay = scripts_dir / (name + ".data");
+    if (fs::is_directory(overlay))
+        fs::copy(overlay, dir / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
     const std::string script = slurp(scripts_dir / (name + ".script"));
     const emurun::EmuResult r =

@@ -1,5 +1,6 @@
 // The standard (helicopter) mixer pages on the shipped helicopter model: each
 // edit changes exactly the mixers, limits and swash fields its page is for.
+#include <string>
 #include <vector>
 
 #include "curves.h"
@@ -140,7 +141,7 @@ TEST_F(StdPages, ThrottleCurveModesAndAutomaticPoints) {
     ASSERT_GE(i, 0);
     struct Curve &c = Model.mixers[i].curve;
     CURVE_SET_TYPE(&c, CURVE_9POINT);
-    const s8 start[9] = {-100, 5, 5, 5, 5, 5, 5, 5, 100};
+    const s8 start[9] = {-100, -75, -50, -25, 0, 25, 50, 75, 100};
     memcpy(c.points, start, sizeof(start));
     before_ = Model;
     open(PAGEID_THROCURVES);
@@ -168,17 +169,79 @@ TEST_F(StdPages, ThrottleCurveModesAndAutomaticPoints) {
     EXPECT_EQ(text(320, 35), "Idle Up 1");
     step(320, 35, 1, 2);
     EXPECT_EQ(text(320, 35), "Idle Up 2");
-    // A 5-point curve is shown through its shape and edited as 9 points; the
-    // automatic points then follow the line between L and H.
+    // A 5-point curve is shown through its shape and edited as 9 points; its
+    // points off the automatic line are manual, so they keep their values.
     EXPECT_EQ(text(100, 123), "70");
     EXPECT_EQ(text(100, 183), "72");
     EXPECT_EQ(text(100, 203), "75");
     step(100, 83, 1);
     const struct Mixer idle2 = mixers_of(Model, 2)[2];
     EXPECT_EQ(CURVE_TYPE(&idle2.curve), CURVE_9POINT);
-    const s8 want[9] = {81, 81, 81, 81, 81, 81, 81, 81, 80};
-    EXPECT_EQ(memcmp(idle2.curve.points, want, 9), 0);
+    const s8 want[9] = {81, 76, 70, 70, 70, 72, 75, 77, 80};  // 2 is the midpoint: it follows L
+    EXPECT_EQ(std::vector<int>(idle2.curve.points, idle2.curve.points + 9), std::vector<int>(want, want + 9));
     expect_other_mixers_kept({2});
+}
+
+// Curves as they were loaded (the shipped heli's 5-point curves, a hand-set
+// 9-point one): opening the page marks every point the automatic rule would
+// not give back as manual, so one step of L changes L alone.
+TEST_F(StdPages, SteppingOnePointOfALoadedCurveKeepsTheOthers) {
+    struct Case {
+        const char *name;
+        enum PageID page;
+        int mode_steps;      // mode selector steps up from Normal
+        const s8 *hand_set;  // 9 points for the throttle curve of Normal, or null for the shipped curve
+    };
+    static const s8 heli_throttle[9] = {0, 40, 55, 65, 70, 75, 80, 90, 100};
+    const Case cases[] = {
+        {"throttle Normal, shipped", PAGEID_THROCURVES, 0, nullptr},
+        {"throttle Idle Up 1, shipped", PAGEID_THROCURVES, 1, nullptr},
+        {"throttle Idle Up 2, shipped", PAGEID_THROCURVES, 2, nullptr},
+        {"pitch Normal, shipped", PAGEID_PITCURVES, 0, nullptr},
+        {"pitch Idle Up 2, shipped", PAGEID_PITCURVES, 2, nullptr},
+        {"throttle Normal, hand-set 9 points", PAGEID_THROCURVES, 0, heli_throttle},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(2);
+        if (c.hand_set) {
+            struct Curve &curve = Model.mixers[index_of(2, 0)].curve;
+            CURVE_SET_TYPE(&curve, CURVE_9POINT);
+            memcpy(curve.points, c.hand_set, 9);
+        }
+        open(c.page);
+        if (c.mode_steps) step(320, 35, 1, c.mode_steps);
+        std::vector<int> before, after;
+        for (int i = 0; i < 9; i++) before.push_back(std::stoi(text(100, 83 + 20 * i)));
+        // The first manual point after L: only automatic points before it may
+        // follow L, onto the line from L to it.
+        int anchor = 1;
+        while (anchor < 8 && button(172, 84 + 20 * anchor) != "Manual") anchor++;
+        step(100, 83, 1);  // L one up
+        for (int i = 0; i < 9; i++) after.push_back(std::stoi(text(100, 83 + 20 * i)));
+        EXPECT_EQ(after[0], before[0] + 1);
+        for (int i = anchor; i < 9; i++) EXPECT_EQ(after[i], before[i]) << "point " << i;
+        for (int j = 1; j < anchor; j++)
+            EXPECT_EQ(after[j], after[0] + (after[anchor] - after[0]) * j / anchor) << "point " << j;
+        if (c.hand_set) {
+            EXPECT_EQ(anchor, 1) << "40 is not on the line from 0 to 55";
+        } else {
+            PAGE_Pop();
+        }
+    }
+    // The hand-set curve: off-line points are manual, points on the line
+    // between two of them stay automatic and follow their anchors.
+    EXPECT_EQ(button(172, 104), "Manual");
+    EXPECT_EQ(button(172, 164), "Auto");  // 70 between 65 and 80
+    EXPECT_EQ(button(172, 184), "Auto");  // 75
+    EXPECT_EQ(button(172, 204), "Manual");
+    step(100, 143, 1);  // point 4: 65 -> 66
+    EXPECT_EQ(text(100, 163), "70");
+    EXPECT_EQ(text(100, 183), "75");
+    step(100, 143, 1, 4);  // 66 -> 70: 73, 76
+    EXPECT_EQ(text(100, 163), "73");
+    EXPECT_EQ(text(100, 183), "76");
+    EXPECT_EQ(text(100, 123), "55");
 }
 
 TEST_F(StdPages, PitchCurveHoldModeAddsAndDropsTheHoldMixer) {

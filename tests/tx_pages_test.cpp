@@ -263,6 +263,12 @@ class StickCalibration : public PageTest {
         set_stick_positions();
         gui.elevator = 5;
         gui.throttle = 5;
+        for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
+            Transmitter.calibration[i].max = (u16)(18000 - i);
+            Transmitter.calibration[i].min = (u16)(1000 + i);
+            Transmitter.calibration[i].zero = (u16)(9000 + i);
+        }
+        memcpy(before_, Transmitter.calibration, sizeof(before_));
     }
     void TearDown() override {
         BACKEND_Use(saved_);
@@ -278,6 +284,7 @@ class StickCalibration : public PageTest {
         Click(ButtonAt(COL2, 116));  // "Sticks": the loop runs until the page is done
     }
     const Backend *saved_;
+    struct ::StickCalibration before_[INP_HAS_CALIBRATION];
 };
 
 TEST_F(StickCalibration, ThreeEntersStoreTheMovedRange) {
@@ -294,12 +301,86 @@ TEST_F(StickCalibration, ThreeEntersStoreTheMovedRange) {
         EXPECT_EQ(Transmitter.calibration[i].max, 20000);
         EXPECT_EQ(Transmitter.calibration[i].min, 0);
     }
-    // An input that was never moved has its centre as both ends.
-    EXPECT_EQ(Transmitter.calibration[1].max, 10000);
-    EXPECT_EQ(Transmitter.calibration[1].min, 10000);
+    // An input that was never moved keeps the calibration it had.
+    EXPECT_EQ(Transmitter.calibration[1].max, before_[1].max);
+    EXPECT_EQ(Transmitter.calibration[1].min, before_[1].min);
+    EXPECT_EQ(Transmitter.calibration[1].zero, before_[1].zero);
     std::string out = Console();
     EXPECT_NE(out.find("Input 1: Max: 20000 Min: 0 Zero: 10000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Input 10: Max: 20000 Min: 0 Zero: 10000\n"), std::string::npos) << out;
+}
+
+// A control that did not travel both ways from its centre is refused: it keeps
+// its previous calibration and the done message says so.
+std::string shown_message;
+void grab_message() {
+    shown_message.clear();
+    for (guiObject_t *o = GUI_ListHead(); o; o = o->next)
+        if (o->Type == Label) shown_message += widget_text::label_text((guiLabel_t *)o);
+}
+void aileron_high() {
+    gui.aileron = 10;
+}
+void aileron_low() {
+    gui.aileron = 0;
+}
+void aileron_centre() {
+    gui.aileron = 5;
+}
+void aux7_full() {
+    gui.aux7 = gui.aux7 == 10 ? 0 : 10;
+}
+void aux7_centre() {
+    gui.aux7 = 5;
+}
+
+TEST_F(StickCalibration, ControlThatDidNotMoveBothWaysKeepsItsCalibration) {
+    struct Case {
+        const char *name;
+        void (*first)();
+        void (*second)();
+        bool accepted;
+    } cases[] = {
+        {"never moved", aileron_centre, aileron_centre, false},
+        {"moved up only", aileron_high, aileron_centre, false},
+        {"moved down only", aileron_low, aileron_centre, false},
+        {"moved both ways", aileron_high, aileron_low, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        memcpy(Transmitter.calibration, before_, sizeof(before_));
+        set_stick_positions();
+        gui.elevator = 5;
+        gui.throttle = 5;
+        const Action list[] = {
+            {50, ent_down},      {80, ent_up},          {100, c.first},     {120, aux7_full}, {150, c.second},
+            {170, aux7_full},    {200, aileron_centre}, {210, aux7_centre}, {250, ent_down},  {280, ent_up},
+            {290, grab_message}, {300, ent_down},       {330, ent_up},
+        };
+        Run(list, ARRAY_COUNT(list));
+        ASSERT_EQ(PAGE_CalibGetState(), CALI_SUCCESSEXIT);
+        const std::string out = Console();
+        // Input 10 moved fully every time.
+        EXPECT_EQ(Transmitter.calibration[9].max, 20000);
+        EXPECT_EQ(Transmitter.calibration[9].min, 0);
+        const struct ::StickCalibration &a = Transmitter.calibration[0];
+        if (c.accepted) {
+            EXPECT_EQ(a.max, 20000);
+            EXPECT_EQ(a.min, 0);
+            EXPECT_EQ(a.zero, 10000);
+            EXPECT_NE(out.find("Input 1: Max: 20000 Min: 0 Zero: 10000\n"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(a.max, before_[0].max);
+            EXPECT_EQ(a.min, before_[0].min);
+            EXPECT_EQ(a.zero, before_[0].zero);
+            EXPECT_NE(out.find("Input 1: not moved, calibration kept\n"), std::string::npos) << out;
+        }
+        // The sticks 2 to 4 and knobs 5 to 9 never moved: always refused.
+        EXPECT_NE(out.find("Input 2: not moved, calibration kept\n"), std::string::npos) << out;
+        EXPECT_NE(shown_message.find("Controls that did not move\nkeep their calibration."),
+                  std::string::npos)
+            << shown_message;
+    }
 }
 
 TEST_F(StickCalibration, ExitBeforeTheEndRestoresTheOldCalibration) {
@@ -316,8 +397,9 @@ TEST_F(StickCalibration, ExitBeforeTheEndRestoresTheOldCalibration) {
 }
 
 TEST_F(StickCalibration, ExitOnTheDonePageKeepsTheNewCalibration) {
-    const Action list[] = {{50, ent_down}, {80, ent_up},     {100, sticks_high}, {150, ent_down},
-                           {180, ent_up},  {200, exit_down}, {230, exit_up}};
+    const Action list[] = {{50, ent_down},    {80, ent_up},         {100, sticks_high},
+                           {120, sticks_low}, {140, sticks_centre}, {150, ent_down},
+                           {180, ent_up},     {200, exit_down},     {230, exit_up}};
     Run(list, ARRAY_COUNT(list));
     EXPECT_EQ(PAGE_CalibGetState(), CALI_SUCCESSEXIT);
     EXPECT_EQ(Transmitter.calibration[0].max, 20000);

@@ -6,6 +6,7 @@
 #include "config/ini.h"
 #include "config/layout.h"
 #include "config/values.h"
+#include "curves.h"
 #include "target.h"
 #include "datalog.h"
 #include "inputs.h"
@@ -218,14 +219,6 @@ int section_index(const char *section, const char *prefix, const char *what, con
 int unknown_section(const char *section) {
     tfp_printf("Unknown Section: '%s'\n", section);
     return 0;
-}
-
-unsigned curve_points(const struct Curve *curve) {
-    int type = CURVE_TYPE(curve);
-    if (type == CURVE_NONE) return 0;
-    if (type <= CURVE_ABSVAL) return 1;
-    if (type <= CURVE_DEADBAND) return 2;
-    return (unsigned)(type * 2 - 15);
 }
 
 void default_limit(struct Limit *limit) {
@@ -686,7 +679,7 @@ void write_mixer(FILE *fh, const struct Mixer *m) {
     unsigned type = CURVE_TYPE(&m->curve);
     if (type == CURVE_NONE || type >= ARRAY_COUNT(MIXER_CURVETYPE_VAL)) return;
     tfp_fprintf(fh, "%s=%s\n", "curvetype", MIXER_CURVETYPE_VAL[type]);
-    unsigned points = curve_points(&m->curve);
+    unsigned points = CURVE_NumPoints(&m->curve);
     if (points) {
         tfp_fprintf(fh, "points=");
         for (unsigned i = 0; i < points; i++) tfp_fprintf(fh, i ? ",%d" : "%d", m->curve.points[i]);

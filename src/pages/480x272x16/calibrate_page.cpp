@@ -26,6 +26,14 @@ u16 raw_reading(int input) {
     return (u16)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v);
 }
 
+// The least travel on each side of the centre that counts as a moved control:
+// 2 % of the full reading range, far above the noise of a control left alone.
+constexpr u16 MIN_TRAVEL = 400;
+
+bool moved_both_ways(const StickCalibration &c) {
+    return c.max >= c.zero && c.min <= c.zero && c.max - c.zero >= MIN_TRAVEL && c.zero - c.min >= MIN_TRAVEL;
+}
+
 const char *calib_text_cb(guiObject_t *obj, const void *data) {
     (void)obj;
     (void)data;
@@ -51,14 +59,28 @@ void calib_enter() {
             show_message(_tr_noop("Move sticks and knobs\nto max & min positions\nthen press ENT"));
             calibrate_state = CALI_MAXMIN;
             break;
-        case CALI_MAXMIN:
+        case CALI_MAXMIN: {
+            int refused = 0;
             for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
-                const StickCalibration &c = Transmitter.calibration[i];
+                StickCalibration &c = Transmitter.calibration[i];
+                if (!moved_both_ways(c)) {
+                    // A control that never moved would give a zero or tiny
+                    // range to divide by: keep what it had.
+                    tfp_printf(_tr_noop("Input %d: not moved, calibration kept\n"), i + 1);
+                    c = backup[i];
+                    refused++;
+                    continue;
+                }
                 tfp_printf(_tr_noop("Input %d: Max: %d Min: %d Zero: %d\n"), i + 1, c.max, c.min, c.zero);
             }
-            show_message(_tr_noop("Calibration done.\n \nPress ENT."));
+            if (refused)
+                show_message(_tr_noop(
+                    "Calibration done.\nControls that did not move\nkeep their calibration.\nPress ENT."));
+            else
+                show_message(_tr_noop("Calibration done.\n \nPress ENT."));
             calibrate_state = CALI_SUCCESS;
             break;
+        }
         case CALI_SUCCESS:
             calibrate_state = CALI_SUCCESSEXIT;
             break;

@@ -1,5 +1,6 @@
 // System dialogs over whatever page is shown: safety, binding, warnings, the
-// standard-mixer reset and the permanent-timer reset. They share one dialog
+// standard-mixer reset, the permanent-timer reset and the confirmation of a
+// file action that would overwrite a model. They share one dialog
 // record, so at most one is open; the text is built in tempstring and the
 // dialog is redrawn only when that text changes.
 #include <cstring>
@@ -151,6 +152,26 @@ void reset_permtimer_cb(u8 state, void *data) {
     TIMER_Init();
 }
 
+// The question of a confirmation and what Ok does. The text has its own
+// buffer: tempstring is written by every text callback of the page below.
+char confirm_text[120];
+void (*confirm_action)(void *);
+void *confirm_data;
+
+const char *confirm_text_cb(guiObject_t *obj, void *data) {
+    (void)obj;
+    (void)data;
+    return confirm_text;
+}
+
+void confirm_cb(u8 state, void *data) {
+    (void)data;
+    dialog = nullptr;
+    void (*action)(void *) = confirm_action;
+    confirm_action = nullptr;
+    if (state == 1 && action) action(confirm_data);
+}
+
 void open(DialogKind kind, const char *title, dialog_str_cb string_cb, dialog_cb cb, enum DialogType type,
           void *data) {
     dialog_kind = kind;
@@ -235,6 +256,15 @@ void PAGE_ShowResetPermTimerDialog(guiObject_t *guiObject, int data) {
                  _tr("Do you really want\nto reset the\n permanent timer %d?"), data + 1);
     open(KIND_OTHER, _tr("Reset Permanent Timer?"), text_cb, reset_permtimer_cb, dtOkCancel,
          (void *)(intptr_t)data);
+}
+
+void PAGE_ShowConfirmDialog(const char *title, const char *question, void (*on_ok)(void *), void *data) {
+    if (open_dialog()) return;
+    strlcpy(confirm_text, question, sizeof(confirm_text));
+    confirm_action = on_ok;
+    confirm_data = data;
+    dialogcrc = 0;
+    open(KIND_OTHER, title, confirm_text_cb, confirm_cb, dtOkCancel, nullptr);
 }
 
 int PAGE_DialogVisible() {

@@ -256,8 +256,10 @@ void show_element(int i, const struct elem *e) {
         case ELEM_HTRIM:
             if (!src || src > NUM_TRIMS) break;
             mp->elem[i] = trim_value(src - 1);
+            // A trim step that raises the channel moves the marker up or to
+            // the right, the way the stick moves that raises it.
             GUI_CreateBarGraph(&mo->elem[i].bar, x, y, w, h, -10000, 10000,
-                               type == ELEM_VTRIM ? TRIM_VERTICAL : TRIM_INVHORIZONTAL, trim_cb,
+                               type == ELEM_VTRIM ? TRIM_VERTICAL : TRIM_HORIZONTAL, trim_cb,
                                (void *)(intptr_t)(src - 1));
             break;
         case ELEM_MODELICO:

@@ -149,9 +149,10 @@ void row_icon(int row) {
         return;
     }
     char path[32];
+    if (!fexists(get_model_file(path, row + 1))) return;  // a free slot: no icon
     IconWanted w = {};
     w.type = MODELTYPE_HELI;
-    CONFIG_IniParse(get_model_file(path, row + 1), icon_handler, &w);
+    CONFIG_IniParse(path, icon_handler, &w);
     strlcpy(st.icon, w.icon[0] ? w.icon : CONFIG_GetIcon((enum ModelType)w.type), sizeof(st.icon));
 }
 
@@ -172,6 +173,10 @@ void model_row_text(char *out, int n, u8 layout_form) {
         else
             tfp_snprintf(out, ROW_TEXT_LEN, "%d: %s%s", n, Model.name,
                          CONFIG_IsModelChanged() ? _tr(" (unsaved)") : "");
+        return;
+    }
+    if (st.mode == SAVE_MODEL && !fexists(get_model_file(path, n))) {
+        tfp_snprintf(out, ROW_TEXT_LEN, "%d: %s", n, _tr("empty"));
         return;
     }
     int exists = read_first_key(get_model_file(path, n), "name", "template", name, sizeof(name));
@@ -230,7 +235,9 @@ void fill_list() {
     switch (st.mode) {
         case LOAD_MODEL:
         case SAVE_MODEL:
-            st.count = (u16)count_models(MAX_MODEL_NUM);
+            // Saving may also go to any free slot, which is how a new model
+            // is made.
+            st.count = (u16)(st.mode == SAVE_MODEL ? MAX_MODEL_NUM : count_models(MAX_MODEL_NUM));
             if (CONFIG_GetCurrentModel() >= 1 && CONFIG_GetCurrentModel() <= st.count)
                 st.selected = (u16)(CONFIG_GetCurrentModel() - 1);
             break;
@@ -275,6 +282,41 @@ void load_model(int n) {
     switch_to_model(n);
 }
 
+void save_as(void *data) {
+    const int n = (int)(intptr_t)data;
+    // The model that was loaded keeps the file it was last saved as.
+    if (CONFIG_WriteModel(n)) switch_to_model(n);
+    PAGE_Pop();
+}
+
+void load_template(void *data) {
+    CONFIG_ReadTemplate(st.files[(int)(intptr_t)data]);
+    PAGE_Pop();
+}
+
+// Copying onto another model's file, or a template over the loaded model,
+// replaces work: each asks first, and Cancel leaves the list as it was.
+void confirm_save_as(int n) {
+    char path[32], name[MODEL_NAME_LEN], question[96];
+    if (n == CONFIG_GetCurrentModel() || !fexists(get_model_file(path, n))) {
+        save_as((void *)(intptr_t)n);
+        return;
+    }
+    read_first_key(path, "name", "template", name, sizeof(name));
+    tfp_snprintf(question, sizeof(question), _tr("Overwrite model %d '%s'?"), n, name);
+    PAGE_ShowConfirmDialog(_tr("Copy To..."), question, save_as, (void *)(intptr_t)n);
+}
+
+void confirm_template(int row) {
+    char path[32], name[MODEL_NAME_LEN], question[120];
+    tfp_snprintf(path, sizeof(path), "template/%s", st.files[row]);
+    if (!read_first_key(path, "template", "name", name, sizeof(name)) || !name[0])
+        strlcpy(name, st.files[row], sizeof(name));
+    tfp_snprintf(question, sizeof(question), _tr("Load template '%s'\nover model %d '%s'?"), _tr(name),
+                 CONFIG_GetCurrentModel(), Model.name);
+    PAGE_ShowConfirmDialog(_tr("Template.."), question, load_template, (void *)(intptr_t)row);
+}
+
 void act(int row) {
     if (row < 0 || row >= st.count) return;
     const int n = row + 1;
@@ -284,12 +326,11 @@ void act(int row) {
             load_model(n);
             break;
         case SAVE_MODEL:
-            // The model that was loaded keeps the file it was last saved as.
-            if (CONFIG_WriteModel(n)) switch_to_model(n);
-            break;
+            confirm_save_as(n);
+            return;
         case LOAD_TEMPLATE:
-            CONFIG_ReadTemplate(st.files[row]);
-            break;
+            confirm_template(row);
+            return;
         case LOAD_ICON:
             row_icon(row);
             strlcpy(Model.icon, st.icon, sizeof(Model.icon));

@@ -96,6 +96,14 @@ const char *file_cb(guiObject_t *obj, int dir, void *data) {
     return _tr(file_action_names[st.file_action]);
 }
 
+void reset_model(void *data) {
+    (void)data;
+    CONFIG_ResetModel();
+    CONFIG_SaveModelIfNeeded();
+    // Every row depends on the model; rebuilding also refreshes which rows can be pressed.
+    build_model_page();
+}
+
 void file_press_cb(guiObject_t *obj, void *data) {
     (void)obj;
     (void)data;
@@ -103,10 +111,11 @@ void file_press_cb(guiObject_t *obj, void *data) {
         PAGE_PushByID(PAGEID_LOADSAVE, st.file_action);
         return;
     }
-    CONFIG_ResetModel();
-    CONFIG_SaveModelIfNeeded();
-    // Every row depends on the model; rebuilding also refreshes which rows can be pressed.
-    build_model_page();
+    // Reset replaces the model and its file at once: ask first.
+    char question[80];
+    tfp_snprintf(question, sizeof(question), _tr("Reset model %d '%s'?"), CONFIG_GetCurrentModel(),
+                 Model.name);
+    PAGE_ShowConfirmDialog(_tr("Reset"), question, reset_model, nullptr);
 }
 
 // The standard mixer is for helicopters only: for another model the mixer

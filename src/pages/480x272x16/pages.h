@@ -210,6 +210,9 @@ void PAGE_ShowLowBattDialog();
 void PAGE_ShowModuleDialog(const char **missing);
 void PAGE_ShowInvalidStandardMixerDialog(guiObject_t *guiObj);
 void PAGE_ShowResetPermTimerDialog(guiObject_t *guiObject, int data);
+// Ok/Cancel question before an action that overwrites a model: Ok runs
+// on_ok(data), Cancel changes nothing.
+void PAGE_ShowConfirmDialog(const char *title, const char *question, void (*on_ok)(void *), void *data);
 int PAGE_DialogVisible();
 void DIALOG_Reset();  // tests and start-up: forget the open dialog and the safety state
 
@@ -263,7 +266,6 @@ const char *DEBUGLOG_Line(int n, char *buf, int len);
 
 // ---------------------------------------------------------------- build values
 extern const char *const TARVIX_VERSION;
-extern const char *const TARVIX_WEBSITE;
 
 // ---------------------------------------------------------------- shared page storage
 // Widgets of the page shown live in gui_objs, its working data in pagemem; only

@@ -5,7 +5,6 @@
 #include "target.h"
 
 const char *const TARVIX_VERSION = "Tarvix 0.9.0";
-const char *const TARVIX_WEBSITE = "tarvix.example.org";
 
 namespace {
 u32 splash_time;

@@ -1,5 +1,7 @@
 // The USB page: hands the data directory to a host computer until Enter is
 // pressed again, then reloads the model the host may have changed.
+#include <cstring>
+
 #include "buttons.h"
 #include "config/language.h"
 #include "config/model.h"
@@ -24,6 +26,21 @@ const char *date_cb(guiObject_t *obj, const void *data) {
     return RTC_GetDateFormatted(tempstring, up->timeval);
 }
 
+// The directory the host computer sees; a name too long for the headline
+// keeps its end, from a directory boundary where there is one.
+const char *dir_cb(guiObject_t *obj, const void *data) {
+    (void)obj;
+    (void)data;
+    constexpr size_t SHOWN = 20;
+    const char *dir = FS_DataDirName();
+    const size_t len = strlen(dir);
+    if (len <= SHOWN) return dir;
+    const char *tail = dir + len - (SHOWN - 3);
+    const char *slash = strchr(tail, '/');
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "...%s", slash && slash[1] ? slash : tail);
+    return tempstring;
+}
+
 const char *msg_cb(guiObject_t *obj, const void *data) {
     (void)obj;
     int on = data != nullptr;
@@ -41,8 +58,8 @@ void draw_page(int on) {
                        nullptr);
     GUI_CreateLabelBox(&objs->date, 233, 40, 113, 28, &Display.font[SMALLBOX_FONT], date_cb, nullptr,
                        nullptr);
-    GUI_CreateLabelBox(&objs->headline, 140, 60, 200, 40, &Display.font[MODELNAME_FONT], nullptr, nullptr,
-                       TARVIX_WEBSITE);
+    GUI_CreateLabelBox(&objs->headline, 140, 60, 200, 40, &Display.font[MODELNAME_FONT], dir_cb, nullptr,
+                       nullptr);
     GUI_CreateLabelBox(&objs->msg, 114, 120, 252, 152, &Display.font[DEFAULT_FONT], msg_cb, nullptr,
                        on ? (const void *)1 : nullptr);
 }

@@ -101,7 +101,7 @@ const char *name_cb(guiObject_t *obj, int dir, void *data) {
         u8 ch = 0;
         const s32 t = GUI_TextSelectHelper(CURVE_TYPE(c), CURVE_3POINT, CURVE_13POINT, (s8)dir, 1, 1, &ch);
         if (ch) {
-            CURVE_SET_TYPE(c, t);
+            CURVE_ChangeType(c, (unsigned)t);
             if (edit->pointnum >= (s8)CURVE_NumPoints(c)) edit->pointnum = (s8)(CURVE_NumPoints(c) - 1);
             OBJ_SET_DIRTY(&objs.point.header, 1);
             changed();

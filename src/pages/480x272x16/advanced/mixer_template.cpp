@@ -243,7 +243,7 @@ const char *curve_cb(guiObject_t *obj, int dir, void *data) {
         u8 ch = 0;
         const s32 t = GUI_TextSelectHelper(CURVE_TYPE(&m->curve), 0, CURVE_13POINT, (s8)dir, 1, 1, &ch);
         if (ch) {
-            CURVE_SET_TYPE(&m->curve, t);
+            CURVE_ChangeType(&m->curve, (unsigned)t);
             changed();
         }
     }

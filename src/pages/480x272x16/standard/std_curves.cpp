@@ -97,6 +97,40 @@ void regenerate(s8 *points) {
     }
 }
 
+// The Manual/Auto states of a stored curve: every point the automatic rule
+// would not give back is manual, so that stepping one point never rewrites
+// points the pilot set (or a curve loaded from a file). They are worked out
+// from the curve whenever the page opens (another model may have been loaded
+// since). Walking from each anchor, the stretch reaches as far as the points
+// on it lie exactly on the automatic line; the point ending it is manual
+// unless it is the H point.
+void keep_stored_points(u8 &bits, const s8 *p) {
+    bits = 0;
+    int a = 0;
+    while (a < NUM_POINTS - 1) {
+        int reach = a + 1;
+        for (int b = a + 2; b < NUM_POINTS; b++) {
+            bool on_line = true;
+            for (int j = a + 1; j < b && on_line; j++)
+                on_line = p[j] == (s8)(p[a] + (p[b] - p[a]) * (j - a) / (b - a));
+            if (on_line) reach = b;
+        }
+        if (reach < NUM_POINTS - 1) bits |= (u8)(1 << (reach - 1));
+        a = reach;
+    }
+}
+
+void keep_stored_curves() {
+    const int curves = num_positions + pit_hold_state;
+    for (int i = 0; i < curves && i < MAX_MIXERS && mixers[i]; i++) {
+        const int index = (i < num_positions ? i : PITTHROMODE_HOLD) + 4 * curve_mode;
+        if (index >= (int)ARRAY_COUNT(std_selectable_bitmaps)) break;
+        s8 p[NUM_POINTS];
+        points_of(mixers[i], p);
+        keep_stored_points(std_selectable_bitmaps[index], p);
+    }
+}
+
 void redraw_points() {
     for (int i = 0; i < NUM_POINTS; i++) {
         GUI_TextSelectEnable(&objs.value[i], is_manual(i) ? 1 : 0);
@@ -194,6 +228,7 @@ const char *hold_cb(guiObject_t *obj, int dir, void *data) {
         }
         MIXER_SetMixers(list, n);
         load_mixers();
+        keep_stored_curves();
         update_visibility();
     }
     return _tr(pit_hold_state ? "On" : "Off");
@@ -248,6 +283,7 @@ void init(enum CurvesMode mode, enum PageID id) {
         return;
     }
     if (pit_mode >= num_positions && !hold_mode()) pit_mode = PITTHROMODE_NORMAL;
+    keep_stored_curves();
     // Both captions end a few pixels before their selectors (right-aligned):
     // "Enabled" started at the mode caption's column and touched its arrow.
     LabelDesc caption = Display.font[DEFAULT_FONT];

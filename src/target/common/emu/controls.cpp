@@ -104,6 +104,15 @@ void apply_key(int code) {
     }
 }
 
+// A click can be shorter than the gap between two touch polls: the press and
+// the release then arrive in the same host event pass. The press is latched
+// until a poll has read it, and the release waits for the next event pass, so
+// the firmware sees one touch (pressed at one poll, released at the next).
+struct {
+    u8 unread;       // a press no SPITouch_IRQ call has reported yet
+    u8 release_due;  // the mouse was let go before the press was read
+} touch_latch;
+
 u16 clamp_u16(s64 v) {
     return (u16)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v);
 }
@@ -145,6 +154,8 @@ void emu_key_up(int code, const char *text, int shift) {
 
 void emu_mouse_press(int wx, int wy) {
     touch_at(wx, wy);
+    touch_latch.unread = 1;
+    touch_latch.release_due = 0;
 }
 
 void emu_mouse_drag(int wx, int wy) {
@@ -152,6 +163,16 @@ void emu_mouse_drag(int wx, int wy) {
 }
 
 void emu_mouse_release() {
+    if (touch_latch.unread && gui.mouse) {
+        touch_latch.release_due = 1;
+        return;
+    }
+    gui.mouse = 0;
+}
+
+void emu_touch_settle() {
+    if (!touch_latch.release_due || touch_latch.unread) return;
+    touch_latch.release_due = 0;
     gui.mouse = 0;
 }
 
@@ -176,6 +197,7 @@ u32 ScanButtons() {
 }
 
 int SPITouch_IRQ() {
+    touch_latch.unread = 0;
     return gui.mouse;
 }
 

@@ -23,8 +23,12 @@ int entries, next_entry;
 bool dir_open;
 }  // namespace
 
+const char *FS_DataDirName() {
+    return emu_options.data_dir ? emu_options.data_dir : DEFAULT_DATA_DIR;
+}
+
 int FS_Mount() {
-    const char *dir = emu_options.data_dir ? emu_options.data_dir : DEFAULT_DATA_DIR;
+    const char *dir = FS_DataDirName();
     tfp_printf("Changing directory to: '%s'\n", dir);
     return chdir(dir) == 0;
 }

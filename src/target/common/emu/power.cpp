@@ -9,10 +9,12 @@
 void PWR_Init() {}
 
 void PWR_Sleep() {
+    emu_touch_settle();
     emu_backend->sleep();
 }
 
 int PWR_CheckPowerSwitch() {
+    emu_touch_settle();
     emu_backend->poll();
     return gui.powerdown;
 }

@@ -128,22 +128,30 @@ void mute_advance() {
 // times a second: a field whose value did not change is not formatted again.
 s32 shown_value[NUM_TX_INPUTS + NUM_OUT_CHANNELS];
 
-void set_field(Fl_Output *f, int i, s32 value) {
-    if (shown[i][0] && shown_value[i] == value) return;
+// 1 when the field got a new text (and so needs drawing).
+int set_field(Fl_Output *f, int i, s32 value) {
+    if (shown[i][0] && shown_value[i] == value) return 0;
     shown_value[i] = value;
     char text[16];
     snprintf(text, sizeof(text), "%6.2f%%", (double)value * 100.0 / 10000.0);
-    if (strcmp(text, shown[i]) == 0) return;
+    if (strcmp(text, shown[i]) == 0) return 0;
     strcpy(shown[i], text);
     f->value(text);
+    return 1;
+}
+
+int refresh_panel() {
+    if (!gui.raw[0] || !gui.final[0]) return 0;
+    int changed = 0;
+    for (int i = 0; i < NUM_TX_INPUTS; i++)
+        changed |= set_field(static_cast<Fl_Output *>(gui.raw[i]), i, CHAN_ReadInput(i + 1));
+    for (int k = 0; k < NUM_OUT_CHANNELS; k++)
+        changed |= set_field(static_cast<Fl_Output *>(gui.final[k]), NUM_TX_INPUTS + k, Channels[k]);
+    return changed;
 }
 
 void update_channels(void *) {
-    if (!gui.raw[0] || !gui.final[0]) return;
-    for (int i = 0; i < NUM_TX_INPUTS; i++)
-        set_field(static_cast<Fl_Output *>(gui.raw[i]), i, CHAN_ReadInput(i + 1));
-    for (int k = 0; k < NUM_OUT_CHANNELS; k++)
-        set_field(static_cast<Fl_Output *>(gui.final[k]), NUM_TX_INPUTS + k, Channels[k]);
+    refresh_panel();
 }
 
 const char *panel_field(int i) {
@@ -196,8 +204,23 @@ void win_open() {
     Fl::wait();
 }
 
+// Set when the screen image changed and has to be drawn.
+int image_damaged;
+
+// Handles what is waiting for the window. Each event-loop pass (200 a second
+// at rest, one per mixer run) comes here: a full toolkit pass every time
+// (a select and reads on the display connection, the check callbacks, a
+// flush) kept an idle window at over 2 % of a core. The toolkit runs only
+// when there is something for it: events Xlib has queued (the sleep's wait
+// on the connection handles those that arrive while the firmware sleeps), a
+// changed screen image, or a panel field with a new value.
 void win_check() {
-    Fl::check();
+    if (image_damaged || XQLength(fl_display) > 0) {
+        image_damaged = 0;
+        Fl::check();
+    } else if (refresh_panel()) {
+        Fl::flush();
+    }
     SOUND_RunPending();
     mute_advance();
 }
@@ -213,11 +236,12 @@ void win_poll() {
 // and runs the check callbacks) would cost more than the tick. The toolkit handles events as soon as there
 // are any.
 void wait_display(s32 ms) {
-    if (Fl::ready()) {
+    if (XQLength(fl_display) > 0) {
         Fl::check();
         return;
     }
-    XFlush(fl_display);
+    // Every toolkit pass ends with a flush, so nothing waits in the output
+    // buffer here (and a flush of nothing still reads the connection).
     struct pollfd p = {ConnectionNumber(fl_display), POLLIN, 0};
     if (poll(&p, 1, ms) > 0) Fl::check();
 }
@@ -239,7 +263,9 @@ void win_sleep() {
 void win_idle() {}
 
 void win_redraw() {
-    if (image) image->redraw();
+    if (!image) return;
+    image->redraw();
+    image_damaged = 1;
 }
 }  // namespace
 
