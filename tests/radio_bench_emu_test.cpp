@@ -130,6 +130,13 @@ TEST(RadioBenchRun, ReceivedDevoTelemetryShowsOnTheMonitor) {
     if (!emurun::built()) GTEST_SKIP() << "emulator not built";
     const fs::path dir = emurun::fresh_dir("tarvix-bench-telemetry");
     emurun::copy_shipped_data(dir / "data");
+    // The frame carries the id the trainer binds with when it has no fixed
+    // id of its own: take the shipped one away.
+    const fs::path model = dir / "data" / "models" / "model1.ini";
+    std::string text = emurun::slurp(model);
+    const size_t at = text.find("\nfixed_id=");
+    if (at != std::string::npos) text.erase(at + 1, text.find('\n', at + 1) - at);
+    std::ofstream(model) << text;
     const auto r = emurun::run(dir, "--mute --data data --radio-bench --trace-radio trace --script '" +
                                         (bench_dir / "bench_devo_telemetry.script").string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;

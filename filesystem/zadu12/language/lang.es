@@ -753,3 +753,15 @@ La prueba emite con la potencia más baja.\nAléjese del modelo y compruebe que 
 La prueba de alcance necesita un módulo de radio\ncon amplificador y una potencia mayor de 100uW.
 :No mixer drives this channel.\nChoose a template with the arrows above,\nthen Ok to keep it.
 Ninguna mezcla mueve este canal.\nElija una plantilla con las flechas de arriba\ny pulse Aceptar para guardarla.
+:Input %d: not moved, calibration kept\n
+Entrada %d: sin mover, calibración conservada\n
+:Calibration done.\nControls that did not move\nkeep their calibration.\nPress ENT.
+Calibración hecha.\nLos mandos que no se movieron\nconservan su calibración.\nPulse ENT.
+:empty
+vacío
+:Overwrite model %d '%s'?
+¿Sobrescribir el modelo %d '%s'?
+:Load template '%s'\nover model %d '%s'?
+¿Cargar la plantilla '%s'\nsobre el modelo %d '%s'?
+:Reset model %d '%s'?
+¿Reiniciar el modelo %d '%s'?

@@ -753,3 +753,15 @@ RxV
 Для теста дальности нужен радиомодуль\nс усилителем и мощность выше 100uW.
 :No mixer drives this channel.\nChoose a template with the arrows above,\nthen Ok to keep it.
 Этим каналом не управляет ни один микшер.\nВыберите шаблон стрелками вверху,\nзатем OK, чтобы сохранить.
+:Input %d: not moved, calibration kept\n
+Вход %d: не двигался, калибровка сохранена\n
+:Calibration done.\nControls that did not move\nkeep their calibration.\nPress ENT.
+Калибровка готова.\nНеподвижные органы управления\nсохранили калибровку.\nНажмите ENT.
+:empty
+пусто
+:Overwrite model %d '%s'?
+Перезаписать модель %d '%s'?
+:Load template '%s'\nover model %d '%s'?
+Загрузить шаблон '%s'\nв модель %d '%s'?
+:Reset model %d '%s'?
+Сбросить модель %d '%s'?
