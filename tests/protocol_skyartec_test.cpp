@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/id_seeds.h"
+#include "protocol/id_seed.h"
 #include "protocol/spi/cc2500.h"
 #include "support/cc2500_bus.h"
 #include "target.h"
@@ -20,7 +20,7 @@ u32 with_nonzero_bytes(u32 id) {
 }
 // The fixed id that makes the id computation give `want` before the fix-up.
 u32 fixed_for(u32 want) {
-    u32 x = PROTO_NRF_ID_SEED ^ want;
+    u32 x = PROTO_ID_SEED ^ want;
     u32 lo = x & 0xFFFF, hi = ((x >> 16) - lo) & 0xFFFF;
     return hi << 16 | lo;
 }
@@ -52,9 +52,9 @@ TEST_F(Skyartec, IdGivesTheLinkSettings) {
     const struct {
         u32 fixed, id;
     } cases[] = {
-        {0, PROTO_NRF_ID_SEED},  // the chip reads 0 here: the seed itself
-        {1, with_nonzero_bytes(PROTO_NRF_ID_SEED ^ 0x00010001u)},
-        {0xABCD1234u, with_nonzero_bytes(PROTO_NRF_ID_SEED ^ (0xABCD1234u + (0xABCD1234u << 16)))},
+        {0, PROTO_ID_SEED},  // the chip reads 0 here: the seed itself
+        {1, with_nonzero_bytes(PROTO_ID_SEED ^ 0x00010001u)},
+        {0xABCD1234u, with_nonzero_bytes(PROTO_ID_SEED ^ (0xABCD1234u + (0xABCD1234u << 16)))},
         {fixed_for(0x00123400u), 0xB212342Fu},
         {fixed_for(0x00000000u), 0xB2C54A2Fu},
         {fixed_for(0x11000022u), 0x11C54A22u},
@@ -113,7 +113,7 @@ TEST_F(Skyartec, PacketBytes) {
     EMU_ClockAdvance(10000 + 6000);
     auto p = packets();
     ASSERT_EQ(p.size(), 2u);
-    const u32 id = PROTO_NRF_ID_SEED;
+    const u32 id = PROTO_ID_SEED;
     const auto &b = p[0].bytes;
     std::vector<u8> bind = {0x0B,          0x7D,   0x01, 0x01, (u8)(id >> 24), (u8)(id >> 16),
                             (u8)(id >> 8), (u8)id, 0,    0,    (u8)(id >> 16)};

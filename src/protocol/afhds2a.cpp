@@ -22,16 +22,13 @@
 #include <cstring>
 
 #include "protocol/flysky.h"
+#include "protocol/id_seed.h"
 #include "protocol/options.h"
 #include "protocol/spi/a7105.h"
 #include "target.h"
 #include "telemetry.h"
 
 namespace {
-// Start value of the id generator; the FrSky modules start from the same
-// value, so one transmitter presents one identity to both receiver families.
-constexpr u32 FRSKY_ID_SEED = 0x4C5AB1E7u;
-
 enum { PACKET_STICKS = 0, PACKET_SETTINGS, PACKET_FAILSAFE };
 enum { BIND1 = 0, BIND2, BIND3, BIND4, DATA1, WAIT_RX = 0x80 };
 enum { PWM_IBUS = 0, PPM_IBUS, PWM_SBUS, PPM_SBUS, OUTPUTS_COUNT };
@@ -275,7 +272,9 @@ u16 afhds2a_cb() {
 }
 
 void initialize_tx_id(u32 *hop_seed) {
-    u32 lfsr = FRSKY_ID_SEED;
+    // The FrSky modules start from the same value, so one transmitter
+    // presents one identity to both receiver families.
+    u32 lfsr = PROTO_FRSKY_ID_SEED;
     u8 serial[12];
     MCU_SerialNumber(serial, sizeof(serial));
     tfp_printf("Manufacturer id: ");

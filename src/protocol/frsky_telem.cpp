@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "protocol/id_seeds.h"
+#include "protocol/id_seed.h"
 #include "target.h"
 #include "telemetry.h"
 

@@ -10,7 +10,7 @@
 //         XOR of bytes 3-14, sum of bytes 3, 5, 7, 9, 11, 13
 //   bind (sync, address and channel 7D): 0B 7D 01 01 id (4 bytes, most
 //         significant first) 00 00 addr, XOR of bytes 3-10
-#include "protocol/id_seeds.h"
+#include "protocol/id_seed.h"
 #include "protocol/spi/cc2500.h"
 #include "target.h"
 
@@ -58,7 +58,7 @@ u32 fix_zero_bytes(u32 id) {
 }
 
 void make_id() {
-    u32 id = PROTO_NRF_ID_SEED;
+    u32 id = PROTO_ID_SEED;
     u32 f = Model.fixed_id;
     if (f) {
         id ^= f + (f << 16);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../protocol_test_util.h"
-#include "protocol/id_seeds.h"
+#include "protocol/id_seed.h"
 
 namespace cc2500_test {
 
