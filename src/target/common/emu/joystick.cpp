@@ -33,6 +33,7 @@ struct Device {
     int last_axis[JOY_MAX_AXES];
     u8 last_button[JOY_MAX_BUTTONS];
     u8 last_hat[JOY_MAX_HATS];
+    u32 last_check_ms;
     SDL_Joystick *virt;  // the virtual device attached by a test or script
     SDL_JoystickID virt_id;
     // calibration
@@ -260,6 +261,15 @@ void JOYSTICK_Poll() {
     SDL_PumpEvents();
     device_events();
     if (dev.js) read_device();
+}
+
+void JOYSTICK_Check() {
+    // The window wakes on every tick signal; one read per millisecond of
+    // clock is as fresh as the mixer can use, at a fraction of the cost.
+    u32 now = CLOCK_getms();
+    if (!dev.started || now == dev.last_check_ms) return;
+    dev.last_check_ms = now;
+    JOYSTICK_Poll();
 }
 
 void JOYSTICK_Reapply() {

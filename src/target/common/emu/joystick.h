@@ -83,6 +83,8 @@ int JOYSTICK_Start(int index);
 int JOYSTICK_Active();
 // Main thread, at every host event check: hot-plug and new positions.
 void JOYSTICK_Poll();
+// The same at most once per millisecond of firmware clock (the back-ends' checks).
+void JOYSTICK_Check();
 // The start positions were placed: the device's positions win again.
 void JOYSTICK_Reapply();
 void JOYSTICK_Stop();

@@ -199,7 +199,7 @@ void win_open() {
 
 void win_check() {
     Fl::check();
-    JOYSTICK_Poll();
+    JOYSTICK_Check();
     SOUND_RunPending();
     mute_advance();
 }
@@ -234,7 +234,7 @@ void win_sleep() {
         wait_display(left);
         // The tick cuts the wait short every 5 ms or sooner: a controller
         // is read that often, so a stick movement reaches the next mixer run.
-        JOYSTICK_Poll();
+        JOYSTICK_Check();
         SOUND_RunPending();
     }
     mute_advance();
