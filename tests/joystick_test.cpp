@@ -369,6 +369,29 @@ TEST_F(Joystick, SavedMapReadsBackTheSame) {
     EXPECT_EQ(text.find("[Pad [v2]]"), text.rfind("[Pad [v2]]"));
 }
 
+TEST_F(Joystick, SaveOverABrokenFileKeepsTheOtherSections) {
+    // A NUL byte at the start of a line, a line far longer than any real
+    // one, and no newline at the end.
+    write_ini(std::string("\0junk\n[Other]\naxis0 = AUX2\n", 27) + std::string(3000, 'x') +
+              "\n[Last]\nbutton0 = GEAR");
+    JoyMap map;
+    JOYMAP_DefaultTransmitter(&map);
+    ASSERT_TRUE(JOYMAP_Save(ini().c_str(), "Virtual Joystick", &map, 2, 1, 0));
+    std::string text = scratch::slurp(ini());
+    EXPECT_NE(text.find("[Other]\naxis0 = AUX2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Last]\nbutton0 = GEAR\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Virtual Joystick]\naxis0 = AIL\naxis1 = ELE\nbutton0 = RUD_DR\n"),
+              std::string::npos)
+        << text;
+    JoyMap back;
+    JOYMAP_Clear(&back);
+    CONSOLE_CaptureBegin();
+    EXPECT_TRUE(JOYMAP_Load(ini().c_str(), "Other", &back));
+    CONSOLE_CaptureEnd();
+    EXPECT_EQ(back.axis[0].target.kind, JT_INPUT);
+    EXPECT_EQ(back.axis[0].target.index, AUX2);
+}
+
 // Whole runs: without a device, and a virtual one driven by the script.
 class JoystickRun : public emurun::EmuTest {};
 

@@ -336,8 +336,8 @@ int JOYMAP_Save(const char *path, const char *device, const JoyMap *map, int axe
         char buf[512];
         std::string line;
         while (fgets(buf, sizeof(buf), fh)) {
-            line += buf;
-            if (line.back() != '\n' && !feof(fh)) continue;
+            line += buf;  // a NUL byte ends what is taken of a piece
+            if (line.empty() || (line.back() != '\n' && !feof(fh))) continue;
             std::string name;
             if (section_name(trim(line), &name)) {
                 skipping = same(name.c_str(), device);
