@@ -167,6 +167,12 @@ int start_sdl() {
         tfp_printf("Joystick: SDL could not start: %s\n", SDL_GetError());
         return 0;
     }
+    // Positions are read from the device state at each check; their events
+    // would only fill the queue.
+    for (Uint32 t = SDL_JOYAXISMOTION; t < SDL_JOYDEVICEADDED; t++) SDL_EventState(t, SDL_IGNORE);
+    SDL_EventState(SDL_JOYBATTERYUPDATED, SDL_IGNORE);
+    for (Uint32 t = SDL_CONTROLLERAXISMOTION; t <= SDL_CONTROLLERSENSORUPDATE; t++)
+        SDL_EventState(t, SDL_IGNORE);
     dev.started = 1;
     return 1;
 }
@@ -214,9 +220,11 @@ void read_device() {
     }
 }
 
+// After one update: only the plug events are queued (see start_sdl), taken
+// without pumping again as SDL_PollEvent would.
 void device_events() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED) > 0) {
         if (e.type == SDL_JOYDEVICEADDED && !dev.js && (dev.want < 0 || e.jdevice.which == dev.want)) {
             open_device(e.jdevice.which);
         } else if (e.type == SDL_JOYDEVICEREMOVED && dev.js && e.jdevice.which == dev.id) {
@@ -258,7 +266,8 @@ int JOYSTICK_Active() {
 
 void JOYSTICK_Poll() {
     if (!dev.started) return;
-    SDL_PumpEvents();
+    // The joystick part of SDL's pump alone: device state and hot-plug.
+    SDL_JoystickUpdate();
     device_events();
     if (dev.js) read_device();
 }
