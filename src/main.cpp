@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "target.h"
+#include "target/common/emu/joystick.h"
 #include "target/zadu12/backend.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
     fprintf(stderr,
             "tarvix-emu: %s\n"
             "usage: tarvix-emu [--headless] [--script FILE|-] [--data DIR] [--trace-radio FILE]\n"
-            "                  [--audio-wav FILE] [--mute] [--radio-time real] [--radio-bench [noack]]\n",
+            "                  [--audio-wav FILE] [--mute] [--radio-time real] [--radio-bench [noack]]\n"
+            "                  [--joystick [N|list]] [--joystick-calibrate [N]]\n",
             why);
     exit(2);
 }
@@ -22,6 +24,35 @@ struct Option {
     const char **value;  // null for a flag
     int *flag;
 };
+
+// --joystick and --joystick-calibrate take an optional device number (and
+// the first also "list"): the next argument when it is one.
+struct JoystickOptions {
+    int use, calibrate, list;
+    int index;  // -1: the first device found
+};
+
+bool device_number(const char *s, int *out) {
+    char *end;
+    long v = strtol(s, &end, 10);
+    if (!*s || *end || v < 0 || v > 255) return false;
+    *out = (int)v;
+    return true;
+}
+
+int joystick_option(int argc, char **argv, int i, JoystickOptions *j) {
+    int *flag = !strcmp(argv[i], "--joystick")             ? &j->use
+                : !strcmp(argv[i], "--joystick-calibrate") ? &j->calibrate
+                                                           : nullptr;
+    if (!flag) return 0;
+    *flag = 1;
+    if (i + 1 < argc && flag == &j->use && !strcmp(argv[i + 1], "list")) {
+        j->list = 1;
+        return 2;
+    }
+    if (i + 1 < argc && device_number(argv[i + 1], &j->index)) return 2;
+    return 1;
+}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -36,7 +67,12 @@ int main(int argc, char **argv) {
         {"--radio-time", &radio_time, nullptr},
         {"--radio-bench", nullptr, &emu_options.radio_bench},
     };
+    JoystickOptions joy = {0, 0, 0, -1};
     for (int i = 1; i < argc; i++) {
+        if (int used = joystick_option(argc, argv, i, &joy)) {
+            i += used - 1;
+            continue;
+        }
         const Option *found = nullptr;
         for (const Option &o : options)
             if (!strcmp(argv[i], o.name)) found = &o;
@@ -61,6 +97,9 @@ int main(int argc, char **argv) {
     }
     EMU_ClockSetRadioReal(emu_options.radio_time_real);
     if (emu_options.radio_bench) EMU_RadioBench(emu_options.radio_bench);
+    if (joy.list) exit(JOYSTICK_List() >= 0 ? 0 : 1);
+    if (joy.calibrate) exit(JOYSTICK_Calibrate(joy.index, 0));
+    if (joy.use) JOYSTICK_Start(joy.index);  // without one, the line says so and the keys work
     if (emu_options.script && !SCRIPT_Open(emu_options.script)) exit(2);
     if (emu_options.trace_radio) EMU_TraceRadioOpen(emu_options.trace_radio);
     if (emu_options.headless)

@@ -15,6 +15,7 @@
 
 #include "pages/480x272x16/pages.h"
 #include "target.h"
+#include "target/common/emu/joystick.h"
 #include "target/zadu12/backend.h"
 
 namespace {
@@ -190,6 +191,34 @@ void receive(const std::vector<std::string> &w) {
                    (int)AIR_QUEUE_CAP);
 }
 
+// joystick attach AXES BUTTONS HATS [controller] | axis N VALUE | button N 0|1
+// | hat N VALUE | detach: a virtual device, read at once as a real one is.
+void joystick_command(const std::vector<std::string> &w) {
+    if (w.size() < 2) fail("wrong number of arguments for", w[0]);
+    const std::string &sub = w[1];
+    size_t argc = w.size() - 2;
+    if (!JOYSTICK_Active()) fail("joystick needs the --joystick option:", sub);
+    int ok;
+    if (sub == "attach") {
+        if (argc < 3 || argc > 4 || (argc == 4 && w[5] != "controller"))
+            fail("joystick attach takes", "AXES BUTTONS HATS [controller]");
+        ok = JOYSTICK_AttachVirtual((int)number(w[2], 0, JOY_MAX_AXES), (int)number(w[3], 0, JOY_MAX_BUTTONS),
+                                    (int)number(w[4], 0, JOY_MAX_HATS), argc == 4);
+    } else if (sub == "axis" || sub == "button" || sub == "hat") {
+        if (argc != 2) fail("wrong number of arguments for joystick", sub);
+        long lo = sub == "axis" ? -32768 : 0, hi = sub == "axis" ? 32767 : sub == "button" ? 1 : 15;
+        ok =
+            JOYSTICK_SetVirtual(sub[0], (int)number(w[2], 0, JOY_MAX_BUTTONS - 1), (int)number(w[3], lo, hi));
+    } else if (sub == "detach") {
+        if (argc != 0) fail("wrong number of arguments for joystick", sub);
+        ok = JOYSTICK_DetachVirtual();
+    } else {
+        fail("unknown joystick command", sub);
+    }
+    if (!ok) fail("joystick command failed:", sub);
+    JOYSTICK_Poll();
+}
+
 void execute(const std::vector<std::string> &w) {
     const std::string &cmd = w[0];
     size_t argc = w.size() - 1;
@@ -251,6 +280,8 @@ void execute(const std::vector<std::string> &w) {
         gui.powerdown = 1;  // what the power key does; it is never taken back
     } else if (cmd == "receive") {
         receive(w);
+    } else if (cmd == "joystick") {
+        joystick_command(w);
     } else if (cmd == "close") {
         need(1, 1);
         if (w[1] != "save" && w[1] != "nosave") fail("close takes save or nosave, not", w[1]);

@@ -1,9 +1,11 @@
 // Sticks, knobs, switches, buttons and the touch panel, played on the host's
 // keyboard and mouse. The firmware only polls the CHAN_/ScanButtons/SPITouch_
 // operations; the back-ends feed the emu_ key and mouse events in.
+#include <atomic>
 #include <cstring>
 
 #include "target.h"
+#include "target/common/emu/joystick.h"
 
 // Button order 1..18: the twelve trim buttons are the shifted letters, then
 // the cursor keys, Return and Escape.
@@ -65,6 +67,13 @@ constexpr SwitchInput switch_inputs[] = {
 };
 static_assert(switch_inputs[7].first + switch_inputs[7].positions - 1 == NUM_TX_INPUTS);
 
+// A game controller sets an analogue input at its full resolution rather than
+// in key steps; the fine value holds until a key moves that input again. The
+// tick reads these between any two main-thread instructions: lock-free atomics.
+std::atomic<s32> fine_value[INP_HAS_CALIBRATION];
+std::atomic<u8> fine_set[INP_HAS_CALIBRATION];
+static_assert(std::atomic<s32>::is_always_lock_free && std::atomic<u8>::is_always_lock_free);
+
 constexpr int STICK_MAX = 10;
 constexpr int SWITCH_COUNTS = 6;  // press counters run 0..5, a multiple of 2 and of 3
 
@@ -88,9 +97,20 @@ int lookup_button(int code, const char *text, int shift) {
     return i;
 }
 
+// A key steps on from where a controller left the input: the nearest step.
+void take_over_input(int Gui::*field) {
+    for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
+        if (analog_fields[i] != field || !fine_set[i].load(std::memory_order_relaxed)) continue;
+        s32 v = fine_value[i].load(std::memory_order_relaxed);
+        gui.*field = (v + 10000 + 1000) / 2000;
+        fine_set[i].store(0, std::memory_order_relaxed);
+    }
+}
+
 void apply_key(int code) {
     for (const KeyAction &a : key_actions) {
         if ((u8)a.key != code) continue;
+        if (a.kind != SWITCH_NEXT) take_over_input(a.field);
         int &v = gui.*a.field;
         if (a.kind == STICK_UP) {
             if (v < STICK_MAX) v++;
@@ -176,8 +196,42 @@ void emu_touch_settle() {
     gui.mouse = 0;
 }
 
+void EMU_SetInput(int input, s32 value) {
+    if (input < 1 || input > INP_HAS_CALIBRATION) return;
+    value = value < CHAN_MIN_VALUE ? CHAN_MIN_VALUE : value > CHAN_MAX_VALUE ? CHAN_MAX_VALUE : value;
+    fine_value[input - 1].store(value, std::memory_order_relaxed);
+    fine_set[input - 1].store(1, std::memory_order_relaxed);
+}
+
+void EMU_SetSwitch(int sw, int pos) {
+    if (sw < 0 || sw >= (int)(sizeof(switch_inputs) / sizeof(switch_inputs[0]))) return;
+    int &k = gui.*switch_inputs[sw].counter;
+    if (pos < 0)
+        k = (k + 1) % SWITCH_COUNTS;
+    else if (pos < switch_inputs[sw].positions)
+        k = pos;  // counter == position: k mod positions gives it back
+    gui.dr = gui.ail_dr;
+}
+
+void EMU_SetButton(int button, int held) {
+    if (button < 1 || button > NUM_TX_BUTTONS) return;
+    if (held)
+        gui.buttons |= 1u << (button - 1);
+    else
+        gui.buttons &= ~(1u << (button - 1));
+    button_key[button - 1] = 0;
+}
+
+void EMU_ClearFineInputs() {
+    for (auto &f : fine_set) f.store(0, std::memory_order_relaxed);
+}
+
 s32 CHAN_ReadInput(int channel) {
-    if (channel >= 1 && channel <= INP_HAS_CALIBRATION) return gui.*analog_fields[channel - 1] * 2000 - 10000;
+    if (channel >= 1 && channel <= INP_HAS_CALIBRATION) {
+        if (fine_set[channel - 1].load(std::memory_order_relaxed))
+            return fine_value[channel - 1].load(std::memory_order_relaxed);
+        return gui.*analog_fields[channel - 1] * 2000 - 10000;
+    }
     for (const SwitchInput &s : switch_inputs) {
         int pos = channel - s.first;
         if (pos < 0 || pos >= s.positions) continue;
@@ -224,4 +278,8 @@ void set_stick_positions() {
     else
         gui.throttle = 0;
     gui.init = 0;
+    // The start positions are the keyboard's; a controller's sticks stand
+    // where they stand, so they are read again.
+    EMU_ClearFineInputs();
+    JOYSTICK_Reapply();
 }

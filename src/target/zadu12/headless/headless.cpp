@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "target.h"
+#include "target/common/emu/joystick.h"
 #include "target/zadu12/backend.h"
 
 namespace {
@@ -126,6 +127,7 @@ void hl_poll() {
 
 void hl_sleep() {
     polls_since_sleep = 0;
+    JOYSTICK_Check();
     run_script();
     u32 start = CLOCK_getms();
     while (!priority_ready && (s32)(CLOCK_getms() - start) < (s32)SLEEP_MAX_MS) {

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "target.h"
+#include "target/common/emu/joystick.h"
 #include "target/zadu12/backend.h"
 #include "config/language.h"
 #include "inputs.h"
@@ -221,6 +222,7 @@ void win_check() {
     } else if (refresh_panel()) {
         Fl::flush();
     }
+    JOYSTICK_Check();
     SOUND_RunPending();
     mute_advance();
 }
@@ -254,6 +256,9 @@ void win_sleep() {
         s32 left = 100 - (s32)(CLOCK_getms() - start);
         if (priority_ready || left <= 0) break;
         wait_display(left);
+        // The tick cuts the wait short every 5 ms or sooner: a controller
+        // is read that often, so a stick movement reaches the next mixer run.
+        JOYSTICK_Check();
         SOUND_RunPending();
     }
     mute_advance();
