@@ -69,7 +69,7 @@ size_t count(const std::string &text, const std::string &what) {
     return n;
 }
 
-[[maybe_unused]] ::testing::AssertionResult same_picture(const fs::path &got, const fs::path &want) {
+::testing::AssertionResult same_picture(const fs::path &got, const fs::path &want) {
     pngio::Image a, b;
     if (!pngio::read(got.string(), &a)) return ::testing::AssertionFailure() << "no screenshot " << got;
     if (golden::updating()) {
@@ -213,5 +213,33 @@ TEST(RadioBenchProtocols, J6ProBindsOnTheReceiversEcho) {
             EXPECT_EQ(data, 0u) << c.reply;
             EXPECT_GE(calls, 10u) << c.reply;  // still calling
         }
+    }
+}
+
+// Telemetry end to end: each script navigates to the telemetry monitor,
+// puts the receiver's packets (written from the module's documented layout,
+// in the script's comments) on the air while the module runs, and takes a
+// screenshot; the golden shows the values decoded from them.
+TEST(RadioBenchProtocols, ReceivedTelemetryShowsOnTheMonitor) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    struct Case {
+        std::string name, model;
+    } cases[] = {
+        {"frsky",
+         "name=FS\n[radio]\nprotocol=Frsky\nnum_channels=8\nfixed_id=123456\n[protocol_opts]\nTelemetry="
+         "On\n"},
+        {"frskyx",
+         "name=FX\n[radio]\nprotocol=FrskyX\nnum_channels=8\nfixed_id=123456\n[protocol_opts]\nTelemetry="
+         "On\n"},
+    };
+    for (const Case &c : cases) {
+        const fs::path dir = prepare("tarvix-bench-telem-" + c.name, c.model);
+        const std::string script = "bench_" + c.name + "_telemetry";
+        const auto r = emurun::run(dir, "--mute --data data --radio-bench --radio-time real --script '" +
+                                            (bench_dir / (script + ".script")).string() + "'");
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        EXPECT_NE(r.out.find("page: 29 Telemetry monitor"), std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_TRUE(same_picture(dir / (script + ".png"), bench_dir / "golden" / (script + ".png")))
+            << c.name;
     }
 }

@@ -190,7 +190,9 @@ void telemetry_slot() {
         CC2500_ReadData(packet, len);
         FRSKY2WAY_ParseTelemetry(packet, len);
     }
-    if (desktop_telemetry_source) {
+    // Where a receiver can answer, its packets are the telemetry; a replayed
+    // one would overwrite what was received.
+    if (desktop_telemetry_source && !SPI_AirPresent()) {
         memcpy(packet, testdata[sample_idx], SAMPLE_LEN);
         sample_idx = (u8)((sample_idx + 1) % SAMPLE_ROWS);
         packet[1] = (u8)fixed_id;

@@ -297,7 +297,9 @@ void receive_slot() {
         CC2500_ReadData(packet, len);
         check_telemetry(packet, len);
     }
-    if (desktop_telemetry_source) {
+    // Where a receiver can answer, its packets are the telemetry; a replayed
+    // one would overwrite what was received.
+    if (desktop_telemetry_source && !SPI_AirPresent()) {
         memcpy(packet, telem_test[telem_idx], TELEM_LEN);
         telem_idx = (u8)((telem_idx + 1) % TELEM_TEST_ROWS);
         packet[1] = (u8)fixed_id;
