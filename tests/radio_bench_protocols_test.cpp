@@ -222,18 +222,21 @@ TEST(RadioBenchProtocols, J6ProBindsOnTheReceiversEcho) {
 // screenshot; the golden shows the values decoded from them.
 TEST(RadioBenchProtocols, ReceivedTelemetryShowsOnTheMonitor) {
     if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    // Models with a fixed id bind no receiver at power-on (Hubsan's script
+    // answers the handshake it always runs); CFlie's 110 is 1 Mbps, channel 10.
+    const std::string on = "[protocol_opts]\nTelemetry=On\n";
     struct Case {
-        std::string name, model;
+        std::string name, protocol, rest;
     } cases[] = {
-        {"frsky",
-         "name=FS\n[radio]\nprotocol=Frsky\nnum_channels=8\nfixed_id=123456\n[protocol_opts]\nTelemetry="
-         "On\n"},
-        {"frskyx",
-         "name=FX\n[radio]\nprotocol=FrskyX\nnum_channels=8\nfixed_id=123456\n[protocol_opts]\nTelemetry="
-         "On\n"},
+        {"frsky", "Frsky", "fixed_id=123456\n" + on}, {"frskyx", "FrskyX", "fixed_id=123456\n" + on},
+        {"dsm", "DSMX", "fixed_id=123456\n" + on},    {"afhds2a", "AFHDS-2A", "fixed_id=123456\n"},
+        {"hubsan", "Hubsan4", "fixed_id=123456\n"},   {"bayang", "Bayang", "fixed_id=123456\n" + on},
+        {"cflie", "CFlie", "fixed_id=110\n" + on},    {"inav", "iNAV", "fixed_id=123456\n" + on},
     };
     for (const Case &c : cases) {
-        const fs::path dir = prepare("tarvix-bench-telem-" + c.name, c.model);
+        const fs::path dir =
+            prepare("tarvix-bench-telem-" + c.name,
+                    "name=Telem\n[radio]\nprotocol=" + c.protocol + "\nnum_channels=7\n" + c.rest);
         const std::string script = "bench_" + c.name + "_telemetry";
         const auto r = emurun::run(dir, "--mute --data data --radio-bench --radio-time real --script '" +
                                             (bench_dir / (script + ".script")).string() + "'");
