@@ -24,7 +24,7 @@ const fs::path bench_dir = fs::path(TARVIX_SOURCE_DIR) / "tests" / "bench_script
 struct Line {
     unsigned long long us = 0;
     std::string module, kind;
-    std::vector<unsigned> tx;
+    std::vector<unsigned> tx, rx;
 };
 
 std::vector<Line> read_trace(const fs::path &p) {
@@ -40,6 +40,7 @@ std::vector<Line> read_trace(const fs::path &p) {
                (dot == std::string::npos ? 0 : std::stoull(time.substr(dot + 1)));
         std::string w;
         while (words >> w && w != "rx") l.tx.push_back((unsigned)std::stoul(w, nullptr, 16));
+        while (words >> w) l.rx.push_back((unsigned)std::stoul(w, nullptr, 16));
         v.push_back(l);
     }
     return v;
@@ -131,6 +132,45 @@ TEST(RadioBenchProtocols, V202SendsPacketAfterPacketOnTheBench) {
             EXPECT_EQ(p[5], bind ? 0x00u : 0x40u) << c.options << " packet " << i << hex(p);
             EXPECT_EQ(p[15], bind ? 0xC0u : 0x00u) << c.options << " packet " << i << hex(p);
             EXPECT_EQ(hex({p[8], p[9], p[10]}), hex({packets[0].tx[8], packets[0].tx[9], packets[0].tx[10]}));
+        }
+    }
+}
+
+// CFlie keeps auto-acknowledge on (SETUP_RETR 0x13: 3 retransmits, 500 us
+// apart) and looks at STATUS every 500 us after a packet. With a receiver
+// the first look finds TX_DS; without one (noack) the chip sends the 10
+// bytes four times, 180 us each, so MAX_RT shows 4 x 180 + 3 x 500 = 2220 us
+// after the payload: the fifth look, after four that find nothing yet.
+TEST(RadioBenchProtocols, CflieWaitsForItsAcknowledge) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    for (const std::string bench : {"--radio-bench", "--radio-bench noack"}) {
+        const bool ack = bench == "--radio-bench";
+        const fs::path dir =
+            prepare("tarvix-bench-cflie", "name=CF\n[radio]\nprotocol=CFlie\nnum_channels=6\nfixed_id=110\n");
+        const auto r = emurun::run_script(dir, "wait 400\n", "data",
+                                          "--mute --radio-time real --trace-radio trace " + bench);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<unsigned long long> sent;
+        std::vector<std::vector<std::pair<unsigned long long, unsigned>>> looks;  // per payload: time, STATUS
+        for (const Line &l : read_trace(dir / "trace")) {
+            if (l.module != "NRF24L01" || l.kind != "tx") continue;
+            if (l.tx.size() == 11 && l.tx[0] == 0xA0) {
+                sent.push_back(l.us);
+                looks.emplace_back();
+            } else if (!sent.empty() && l.tx.size() == 2 && l.tx[0] == 0x07 && l.rx.size() == 2) {
+                looks.back().push_back({l.us - sent.back(), l.rx[1] & 0x70u});
+            }
+        }
+        ASSERT_GE(sent.size(), 20u) << bench;
+        for (size_t i = 0; i + 1 < sent.size(); i++) {
+            ASSERT_FALSE(looks[i].empty()) << bench << " packet " << i;
+            // The first STATUS that is not "still sending" and when it came.
+            size_t k = 0;
+            while (k < looks[i].size() && looks[i][k].second == 0) k++;
+            ASSERT_LT(k, looks[i].size()) << bench << " packet " << i;
+            EXPECT_EQ(looks[i][k].second, ack ? 0x20u : 0x10u) << bench << " packet " << i;
+            EXPECT_EQ(looks[i][k].first, ack ? 500u : 2500u) << bench << " packet " << i;
+            EXPECT_EQ(k, ack ? 0u : 4u) << bench << " packet " << i;
         }
     }
 }
