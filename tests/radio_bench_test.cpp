@@ -276,14 +276,17 @@ TEST_F(BenchTest, A7105ModeBitsCalibrationAndFifo) {
 }
 
 TEST_F(BenchTest, NrfAcknowledgedOrNot) {
+    // SETUP_RETR 0x15: 5 retransmits, each 500 us after the end of the one
+    // before; 8 bytes take 164 us on the bench, so without an answer MAX_RT
+    // comes 6 x 164 + 5 x 500 = 3484 us after the payload.
     struct Case {
         int mode;
         u8 en_aa;
-        u8 status;  // bits 6-4 after the air time
+        u8 status_1ms, status_3ms, status_4ms;  // bits 6-4
     } cases[] = {
-        {RADIO_BENCH_ACK, 0x01, 0x20},
-        {RADIO_BENCH_NOACK, 0x01, 0x10},
-        {RADIO_BENCH_NOACK, 0x00, 0x20},  // without auto-acknowledge nothing waits for an answer
+        {RADIO_BENCH_ACK, 0x01, 0x20, 0x20, 0x20},
+        {RADIO_BENCH_NOACK, 0x01, 0x00, 0x00, 0x10},
+        {RADIO_BENCH_NOACK, 0x00, 0x20, 0x20, 0x20},  // without auto-acknowledge nothing waits for an answer
     };
     for (const Case &c : cases) {
         EMU_RadioBench(c.mode);
@@ -296,8 +299,15 @@ TEST_F(BenchTest, NrfAcknowledgedOrNot) {
         NRF24L01_WritePayload(pkt, 8);
         EXPECT_EQ(NRF24L01_GetStatus() & 0x70, 0) << "mode " << c.mode;  // still on the air
         EMU_ClockAdvance(1);
-        EXPECT_EQ(NRF24L01_GetStatus() & 0x70, c.status) << "mode " << c.mode << " en_aa " << (int)c.en_aa;
-        if (c.status == 0x10) {
+        EXPECT_EQ(NRF24L01_GetStatus() & 0x70, c.status_1ms)
+            << "mode " << c.mode << " en_aa " << (int)c.en_aa;
+        EMU_ClockAdvance(2);
+        EXPECT_EQ(NRF24L01_GetStatus() & 0x70, c.status_3ms)
+            << "mode " << c.mode << " en_aa " << (int)c.en_aa;
+        EMU_ClockAdvance(1);
+        EXPECT_EQ(NRF24L01_GetStatus() & 0x70, c.status_4ms)
+            << "mode " << c.mode << " en_aa " << (int)c.en_aa;
+        if (c.status_4ms == 0x10) {
             EXPECT_EQ(NRF24L01_ReadReg(NRF24L01_08_OBSERVE_TX), 0x15);
         }
         NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);

@@ -22,10 +22,10 @@ namespace {
 enum { OPT_TELEM = 0, OPT_FREQFINE = 1, OPT_FREQCOURSE = 2, OPT_AD2GAIN = 3 };
 enum { BIND_DONE = 10, PKT_LEN = 18, RX_BUF = 40, SAMPLE_LEN = 20 };
 
-// Receiver packets replayed in the receive slot (the desktop build has no
-// receiver). Their hub stream carries fuel, temperatures, rpm, three cells,
-// altitude (twice), vario, voltages, current, GPS altitude, speed,
-// position, date and time, and a stuffed byte.
+// Receiver packets replayed in the receive slot where no receiver can answer
+// (the desktop's echo bus). Their hub stream carries fuel, temperatures,
+// rpm, three cells, altitude (twice), vario, voltages, current, GPS
+// altitude, speed, position, date and time, and a stuffed byte.
 constexpr u8 testdata[][SAMPLE_LEN] = {
     {0x11, 0x5A, 0xDF, 0x45, 0x00, 0x4B, 0x0A, 0x00, 0x10, 0x46,
      0x00, 0x5E, 0x04, 0x64, 0x00, 0x5E, 0x02, 0x1A, 0x40, 0xAD},
@@ -190,7 +190,9 @@ void telemetry_slot() {
         CC2500_ReadData(packet, len);
         FRSKY2WAY_ParseTelemetry(packet, len);
     }
-    if (desktop_telemetry_source) {
+    // Where a receiver can answer, its packets are the telemetry; a replayed
+    // one would overwrite what was received.
+    if (desktop_telemetry_source && !SPI_AirPresent()) {
         memcpy(packet, testdata[sample_idx], SAMPLE_LEN);
         sample_idx = (u8)((sample_idx + 1) % SAMPLE_ROWS);
         packet[1] = (u8)fixed_id;

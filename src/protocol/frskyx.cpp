@@ -70,12 +70,13 @@ u16 crc(const u8 *data, int len) {
     return c;
 }
 
-// Receiver frames replayed in the receive slot (the desktop build has no
-// receiver); the id bytes are replaced before the check. The first three
-// rows are kept as they were recorded: their CRC fails the check, so they
-// are dropped like any damaged frame. The others restart the sequence and
-// spell S.Port frames for cells, current, altitude, temperature, rpm, fuel,
-// A2 (with a stuffed byte split over two frames) and latitude.
+// Receiver frames replayed in the receive slot where no receiver can answer
+// (the desktop's echo bus); the id bytes are replaced before the check. The
+// first three rows are kept as they were recorded: their CRC fails the
+// check, so they are dropped like any damaged frame. The others restart the
+// sequence and spell S.Port frames for cells, current, altitude,
+// temperature, rpm, fuel, A2 (with a stuffed byte split over two frames)
+// and latitude.
 constexpr u8 telem_test[][TELEM_LEN] = {
     {0x0E, 0x20, 0xE6, 0x02, 0x2D, 0x88, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xD3, 0xBA, 0x56, 0xC4, 0x28},
     {0x0E, 0x20, 0xE6, 0x02, 0xA7, 0x10, 0x06, 0x7E, 0x1A, 0x10, 0x10, 0x01, 0x2D, 0x7F, 0x18, 0xEA, 0x48},
@@ -297,7 +298,9 @@ void receive_slot() {
         CC2500_ReadData(packet, len);
         check_telemetry(packet, len);
     }
-    if (desktop_telemetry_source) {
+    // Where a receiver can answer, its packets are the telemetry; a replayed
+    // one would overwrite what was received.
+    if (desktop_telemetry_source && !SPI_AirPresent()) {
         memcpy(packet, telem_test[telem_idx], TELEM_LEN);
         telem_idx = (u8)((telem_idx + 1) % TELEM_TEST_ROWS);
         packet[1] = (u8)fixed_id;

@@ -18,8 +18,9 @@
 //   (EN_AA bit 0) and a payload that wants it, an acknowledging receiver
 //   answers: TX_DS, and with FEATURE bit 1 (ack payloads) a packet waiting on
 //   the air comes back in the acknowledgement (RX_DR). Without a receiver
-//   (--radio-bench noack) the chip retries SETUP_RETR bits 3-0 times, sets
-//   MAX_RT, counts OBSERVE_TX and keeps the payload. Without
+//   (--radio-bench noack) the chip sends the payload again SETUP_RETR bits
+//   3-0 times, each (bits 7-4 + 1) x 250 us after the end of the one before,
+//   then sets MAX_RT, counts OBSERVE_TX and keeps the payload. Without
 //   auto-acknowledge TX_DS follows every payload.
 // - Powered up as receiver (CONFIG bits 1-0 = 11), after the 130 us of RX
 //   settling, a packet waiting on the air fills the 3-deep RX FIFO (pipe 0): RX_DR, STATUS bits 3-1 = 0,
@@ -80,6 +81,7 @@ struct Nrf {
     Payload rx[FIFO_DEPTH];
     unsigned rx_count;
     bool tx_busy;
+    u8 retransmits;  // of the payload on the air
     u64 tx_done;
     u64 rx_ready;  // the receiver hears from here on (RX settling)
     u64 now;
@@ -162,6 +164,7 @@ bool take_from_air() {
 void start_tx() {
     if (n.tx_busy || !n.tx_count || !powered_tx() || (n.reg[REG_STATUS] & MAX_RT)) return;
     n.tx_busy = true;
+    n.retransmits = 0;
     n.tx_done = n.now + chip_air_time_us(n.tx[0].len);
 }
 
@@ -170,38 +173,49 @@ void pop_tx() {
     n.tx_count--;
 }
 
-void finish_tx() {
+// The end of a transmission at `end`; true when the payload goes on the air
+// again (an auto-retransmit), with the chip still busy.
+bool finish_tx(u64 end) {
     n.tx_busy = false;
     bool wants_ack = (n.reg[REG_EN_AA] & 0x01) && !n.tx[0].no_ack;
     if (!wants_ack) {
         n.reg[REG_STATUS] |= TX_DS;
         pop_tx();
-        return;
+        return false;
     }
     if (AIR_Acknowledged()) {
         n.reg[REG_STATUS] |= TX_DS;
         n.reg[REG_OBSERVE_TX] &= 0xF0;
         pop_tx();
         if (n.reg[REG_FEATURE] & 0x02) take_from_air();  // an ack payload
-        return;
+        return false;
     }
     u8 retries = n.reg[REG_SETUP_RETR] & 0x0F;
+    if (n.retransmits < retries) {
+        n.retransmits++;
+        n.tx_busy = true;
+        n.tx_done = end + 250 * (u64)((n.reg[REG_SETUP_RETR] >> 4) + 1) + chip_air_time_us(n.tx[0].len);
+        return true;
+    }
     u8 lost = (u8)(n.reg[REG_OBSERVE_TX] >> 4);
     if (lost < 15) lost++;
     n.reg[REG_OBSERVE_TX] = (u8)(lost << 4 | retries);
     n.reg[REG_STATUS] |= MAX_RT;
+    return false;
 }
 
 void settle() {
     // A transmission that ended frees the chip for the next payload; one
-    // frame sees all that happened since the last.
-    for (int guard = 0; guard < (int)FIFO_DEPTH + 1; guard++) {
+    // frame sees all that happened since the last (each payload may go on
+    // the air up to 16 times).
+    for (int guard = 0; guard < (int)FIFO_DEPTH * 16 + 1; guard++) {
         start_tx();
         if (!n.tx_busy || n.now < n.tx_done) break;
         u64 end = n.tx_done;
-        finish_tx();
+        if (finish_tx(end)) continue;
         if (n.tx_count && powered_tx()) {
             n.tx_busy = !(n.reg[REG_STATUS] & MAX_RT);
+            n.retransmits = 0;
             n.tx_done = end + ACK_TIME_US + chip_air_time_us(n.tx[0].len);
         }
     }
