@@ -66,14 +66,27 @@ function readPng(file) {
   return { width, height, rgb };
 }
 
+const workDirs = [];
 // Runs a script headless on a copy of the shipped data; returns console output and the work dir.
-function headless(script) {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), "tarvix-web-test-"));
-  fs.cpSync(process.env.TARVIX_DATA, path.join(work, "data"), { recursive: true });
+function headless(script, work = null, extraFiles = {}) {
+  if (!work) {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), "tarvix-web-test-"));
+    fs.cpSync(process.env.TARVIX_DATA, path.join(work, "data"), { recursive: true });
+    workDirs.push(work);
+  }
+  for (const [name, text] of Object.entries(extraFiles)) fs.writeFileSync(path.join(work, "data", name), text);
   fs.writeFileSync(path.join(work, "run.script"), script);
   const r = spawnSync(emu, ["--headless", "--data", path.join(work, "data"), "--script", "run.script"], { cwd: work, encoding: "utf8" });
   if (r.status !== 0) throw new Error("headless run failed: " + r.stderr);
   return { out: r.stdout, work };
+}
+
+// Where a failing comparison leaves the canvas it saw.
+async function dumpCanvas(page, name) {
+  const url = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+  const file = path.join(os.tmpdir(), "tarvix-web-" + name + ".png");
+  fs.writeFileSync(file, Buffer.from(url.split(",")[1], "base64"));
+  return file;
 }
 
 async function canvasRgb(page) {
@@ -150,6 +163,88 @@ const tests = {
     const main = readPng(path.join(headless("wait 4000\nscreenshot main.png\n").work, "main.png"));
     check(differingPixels(got, main.rgb) > 0, "the sequence did not change the screen");
   },
+
+  // Trims changed and saved by the power key are there after a reload: the
+  // reloaded page shows what a second headless run on the saved data shows.
+  async "a changed model survives a reload"(context) {
+    let page = await openPage(context);
+    for (let i = 0; i < 3; i++) { await page.keyboard.press("Shift+E"); await settle(page, 10); }
+    await page.keyboard.press("Backslash");
+    await page.waitForFunction(() => window.tarvix.status === "off");
+    await page.waitForFunction((n) => window.tarvix.synced > n, await page.evaluate(() => window.tarvix.synced));
+    await page.reload();
+    await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+    await settle(page);
+    const got = await canvasRgb(page);
+    const first = headless("wait 4000\nkey shift+e\nwait 100\nkey shift+e\nwait 100\nkey shift+e\nwait 500\npower\n");
+    headless("wait 4000\nscreenshot again.png\n", first.work);
+    const again = readPng(path.join(first.work, "again.png"));
+    check(differingPixels(got, again.rgb) === 0, "the reloaded page differs from the saved model's screen");
+    const fresh = readPng(path.join(headless("wait 4000\nscreenshot main.png\n").work, "main.png"));
+    check(differingPixels(got, fresh.rgb) > 0, "the reloaded page shows the shipped model, not the changed one");
+  },
+
+  // A model file chosen on the computer lands in the slot and in the load list.
+  async "a loaded model file appears in the load list"(context) {
+    const page = await openPage(context);
+    const text = fs.readFileSync(path.join(process.env.TARVIX_DATA, "models", "model2.ini"), "utf8")
+      .replace(/^name=.*$/m, "name=WebLoaded");
+    await page.fill("#slot", "4");
+    await page.setInputFiles("#load-model", { name: "mine.ini", mimeType: "text/plain", buffer: Buffer.from(text) });
+    await page.waitForFunction(() => /as model 4/.test(document.getElementById("status").textContent));
+    const canvas = page.locator("#screen");
+    await canvas.focus(); // the keys go to the page, not to the slot field
+    const box = await canvas.boundingBox();
+    const s = box.width / 480;
+    await page.keyboard.press("Enter");
+    await settle(page);
+    for (const [x, y] of [[240, 50], [240, 50], [264, 68]]) {
+      await page.mouse.click(box.x + x * s + 1, box.y + y * s + 1);
+      await settle(page);
+    }
+    const got = await canvasRgb(page);
+    const nav = "wait 4000\nkey enter\nwait 500\ntouch 240 50\nwait 500\ntouch 240 50\nwait 500\ntouch 264 68\nwait 800\nscreenshot list.png\n";
+    const want = readPng(path.join(headless(nav, null, { "models/model4.ini": text }).work, "list.png"));
+    if (differingPixels(got, want.rgb)) throw new Error("the load list differs from one with the loaded file; see " + await dumpCanvas(page, "load-list"));
+    const without = readPng(path.join(headless(nav).work, "list.png"));
+    check(differingPixels(got, without.rgb) > 0, "the load list looks as without the loaded file");
+  },
+
+  // At a phone's viewport the screen fits the width, a tap on the canvas is a
+  // touch, and dragging the on-screen stick moves the stick.
+  async "works at a phone viewport with touch"(context) {
+    const phone = await browser.newContext({ ...devices["Pixel 5"] });
+    try {
+      const page = await openPage(phone);
+      const fit = await page.evaluate(() => ({ w: document.getElementById("screen").getBoundingClientRect().width,
+                                                 vw: window.innerWidth, sw: document.documentElement.scrollWidth }));
+      check(fit.w <= fit.vw && fit.sw <= fit.vw, "the page is wider than the phone: " + JSON.stringify(fit));
+      await page.locator("#tx-buttons button", { hasText: "Enter" }).tap();
+      await settle(page);
+      // The buttons sit below the screen on a phone: the tap above scrolled.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      const box = await page.locator("#screen").boundingBox();
+      const s = box.width / 480;
+      await page.touchscreen.tap(box.x + 240 * s, box.y + 80 * s);
+      await settle(page);
+      const got = await canvasRgb(page);
+      const want = readPng(path.join(headless("wait 4000\nkey enter\nwait 500\ntouch 240 80\nwait 500\nscreenshot t.png\n").work, "t.png"));
+      if (differingPixels(got, want.rgb)) throw new Error("the tapped screen differs from the headless one; see " + await dumpCanvas(page, "phone"));
+      // Drag the left stick to its top right corner with touch events.
+      const g = await page.locator("#gimbal-left").boundingBox();
+      const cdp = await phone.newCDPSession(page);
+      const at = (x, y) => [{ x: g.x + x * g.width, y: g.y + y * g.height }];
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(0.5, 0.5) });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(0.8, 0.3) });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(0.99, 0.01) });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await settle(page);
+      const inputs = await page.evaluate(() => window.tarvix.inputs);
+      check(inputs[3] === 10000 && inputs[1] === 10000, "left stick at " + inputs[3] + ", " + inputs[1]);
+    } finally {
+      await phone.close();
+    }
+  },
 };
 
 // ------------------------------------------------------------ runner
@@ -162,16 +257,17 @@ async function main() {
     if (await new Promise((r) => { const s = net.connect(port, "127.0.0.1", () => { s.end(); r(true); }); s.on("error", () => r(false)); })) break;
     await new Promise((r) => setTimeout(r, 100));
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tarvix-chromium-"));
+  // Playwright starts the browser with a fresh temporary --user-data-dir of its own.
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const context = await chromium.launchPersistentContext(profile, { executablePath: chromiumPath(), args, headless: true,
-                                                                      viewport: { width: 1400, height: 1000 } });
+  browser = await chromium.launch({ executablePath: chromiumPath(), args, headless: true });
   let failed = 0;
   for (const [name, fn] of Object.entries(tests)) {
     if (only.length && !only.some((o) => name.includes(o))) continue;
     const t = Date.now();
+    // Each test has a browser profile of its own: nothing kept from another test.
+    const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
     try {
       await fn(context);
       console.log("ok   " + name + " (" + (Date.now() - t) + " ms)");
@@ -179,11 +275,11 @@ async function main() {
       failed++;
       console.log("FAIL " + name + ": " + (e && e.stack || e));
     }
-    for (const p of context.pages()) await p.close();
+    await context.close();
   }
-  await context.close();
+  await browser.close();
   server.kill();
-  fs.rmSync(profile, { recursive: true, force: true });
+  for (const w of workDirs) fs.rmSync(w, { recursive: true, force: true });
   console.log(failed ? failed + " browser test(s) failed" : "browser tests passed");
   process.exit(failed ? 1 : 0);
 }

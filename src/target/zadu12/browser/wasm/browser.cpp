@@ -91,10 +91,27 @@ void advance_ms() {
     SOUND_RunPending();
 }
 
+// A press stays down for at least this much firmware time before the next
+// page event is taken: a quick click or key tap delivers its press and
+// release in the same frame, and the buttons and the touch panel are read
+// only every few milliseconds.
+constexpr u32 PRESS_MIN_MS = 60;
+u32 hold_until;
+int holding;
+
 void handle_events() {
     emu_touch_settle();
+    if (holding && (s32)(CLOCK_getms() - hold_until) < 0) return;
+    holding = 0;
     s32 w[BROWSER_EVENT_WORDS];
-    while (js_take_event(w, pending_text, sizeof(pending_text))) BROWSER_ApplyEvent(w, pending_text);
+    while (js_take_event(w, pending_text, sizeof(pending_text))) {
+        BROWSER_ApplyEvent(w, pending_text);
+        if (w[0] == BROWSER_KEY_DOWN || w[0] == BROWSER_TOUCH_DOWN) {
+            holding = 1;
+            hold_until = CLOCK_getms() + PRESS_MIN_MS;
+            return;
+        }
+    }
 }
 
 void present() {
