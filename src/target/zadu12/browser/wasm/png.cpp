@@ -47,7 +47,8 @@ bool chunk(FILE *fh, const char *type, const u8 *data, size_t len) {
     if (len) crc = crc_update(crc, data, len);
     u8 tail[4];
     be32(tail, crc ^ 0xFFFFFFFFu);
-    return fwrite(head, 1, 8, fh) == 8 && (!len || fwrite(data, 1, len, fh) == len) && fwrite(tail, 1, 4, fh) == 4;
+    return fwrite(head, 1, 8, fh) == 8 && (!len || fwrite(data, 1, len, fh) == len) &&
+           fwrite(tail, 1, 4, fh) == 4;
 }
 }  // namespace
 
