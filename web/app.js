@@ -29,7 +29,17 @@
   const t0 = performance.now();
 
   const status = (text) => { $("status").textContent = text; };
-  const push = (words, text) => events.push({ words, text });
+  // While nothing changes on the screen and no input comes, frames are
+  // asked for at about 20 a second instead of every display refresh (a
+  // frame loop at 60 Hz kept an idle page above 5 % of a core); an event
+  // brings the next frame at once.
+  const IDLE_FRAMES = 30, IDLE_WAIT_MS = 50;
+  let quietFrames = 0, idleTimer = 0, wakeNow = null;
+  const push = (words, text) => {
+    events.push({ words, text });
+    quietFrames = 0;
+    if (wakeNow) wakeNow();
+  };
 
   // ------------------------------------------------------------ data in IndexedDB
   const DATA = "/data";
@@ -100,7 +110,7 @@
     tarvixOpen: () => {},
     tarvixTakeEvent: () => events.shift(),
     tarvixNextFrame: () => new Promise((resolve) => {
-      requestAnimationFrame((now) => {
+      const frame = () => requestAnimationFrame((now) => {
         state.frames++;
         if (!last) last = now;
         let ms = now - last + carry;
@@ -110,9 +120,13 @@
         carry = ms - whole;
         resolve(whole);
       });
+      if (++quietFrames < IDLE_FRAMES || events.length) { frame(); return; }
+      wakeNow = () => { clearTimeout(idleTimer); wakeNow = null; frame(); };
+      idleTimer = setTimeout(wakeNow, IDLE_WAIT_MS);
     }),
     tarvixPresent: (image, panel, page, samples) => {
       state.page = page;
+      if (image || samples) quietFrames = 0;
       if (image) {
         imageData.data.set(image);
         ctx2d.putImageData(imageData, 0, 0);
