@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "target.h"
@@ -38,7 +39,7 @@ TEST_F(BrowserEvents, StickPositionsReachTheInputsAndAreHeldInRange) {
         {10, 3, 10, -4000}, {5, 99, 5, 10000}, {6, -4, 6, -10000}, {7, 2147483647, 7, 10000},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.input * 1000 + c.position);
+        SCOPED_TRACE(std::to_string(c.input) + " at " + std::to_string(c.position));
         send(BROWSER_SET_STICK, c.input, c.position);
         EXPECT_EQ(CHAN_ReadInput(c.read_input), c.expect);
     }

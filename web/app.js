@@ -330,7 +330,7 @@
     e.target.value = "";
     if (!file || state.status !== "running") return;
     const slot = Math.trunc(+$("slot").value);
-    if (!(slot >= 1 && slot <= 99)) { status("Model slot must be 1 to 99."); return; }
+    if (!(slot >= 1 && slot <= 255)) { status("Model slot must be 1 to 255."); return; }
     const bytes = new Uint8Array(await file.arrayBuffer());
     Module.FS.writeFile(DATA + "/models/model" + slot + ".ini", bytes);
     await sync();
