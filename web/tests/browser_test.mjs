@@ -35,27 +35,29 @@ function chromiumPath() {
   throw new Error("chromium not found on PATH");
 }
 
-// A PNG as written by the headless screenshot (8-bit RGB, any filter).
+// A PNG with 8-bit RGB (the headless screenshot) or RGBA (the browser's
+// download) pixels, any filter; returns RGB.
 function readPng(file) {
   const buf = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0;
+  let at = 8, width = 0, height = 0, bpp = 3;
   const idat = [];
   while (at < buf.length) {
     const len = buf.readUInt32BE(at), type = buf.toString("latin1", at + 4, at + 8);
     const data = buf.subarray(at + 8, at + 8 + len);
     if (type === "IHDR") {
       width = data.readUInt32BE(0); height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[9] !== 2) throw new Error("not 8-bit RGB");
+      if (data[8] !== 8 || (data[9] !== 2 && data[9] !== 6) || data[12] !== 0) throw new Error("unexpected PNG format");
+      bpp = data[9] === 6 ? 4 : 3;
     } else if (type === "IDAT") idat.push(data);
     at += 12 + len;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * 3, rgb = Buffer.alloc(width * height * 3);
+  const stride = width * bpp, px = Buffer.alloc(height * stride);
   for (let y = 0; y < height; y++) {
     const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    const out = rgb.subarray(y * stride, (y + 1) * stride), prev = y ? rgb.subarray((y - 1) * stride, y * stride) : null;
+    const out = px.subarray(y * stride, (y + 1) * stride), prev = y ? px.subarray((y - 1) * stride, y * stride) : null;
     for (let x = 0; x < stride; x++) {
-      const a = x >= 3 ? out[x - 3] : 0, b = prev ? prev[x] : 0, c = prev && x >= 3 ? prev[x - 3] : 0;
+      const a = x >= bpp ? out[x - bpp] : 0, b = prev ? prev[x] : 0, c = prev && x >= bpp ? prev[x - bpp] : 0;
       let v = line[x];
       if (f === 1) v += a; else if (f === 2) v += b; else if (f === 3) v += (a + b) >> 1;
       else if (f === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
@@ -63,6 +65,8 @@ function readPng(file) {
       out[x] = v & 255;
     }
   }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < px.length; i += bpp) { rgb[j++] = px[i]; rgb[j++] = px[i + 1]; rgb[j++] = px[i + 2]; }
   return { width, height, rgb };
 }
 
@@ -208,6 +212,36 @@ const tests = {
     if (differingPixels(got, want.rgb)) throw new Error("the load list differs from one with the loaded file; see " + await dumpCanvas(page, "load-list"));
     const without = readPng(path.join(headless(nav).work, "list.png"));
     check(differingPixels(got, without.rgb) > 0, "the load list looks as without the loaded file");
+  },
+
+  // The download buttons give the current model's file and the screen; Reset
+  // data forgets a loaded model.
+  async "downloads and reset"(context) {
+    const page = await openPage(context);
+    const saved = async (button) => {
+      const [d] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+      return { name: d.suggestedFilename(), bytes: fs.readFileSync(await d.path()) };
+    };
+    const model = await saved("#download-model");
+    check(model.name === "model1.ini", "downloaded " + model.name);
+    check(model.bytes.equals(fs.readFileSync(path.join(process.env.TARVIX_DATA, "models", "model1.ini"))),
+          "the downloaded model is not the current model's file");
+    const shot = await saved("#shot");
+    const png = path.join(os.tmpdir(), "tarvix-web-download-" + process.pid + ".png");
+    fs.writeFileSync(png, shot.bytes);
+    const img = readPng(png);
+    fs.rmSync(png);
+    check(img.width === 480 && img.height === 272, "screenshot is " + img.width + "x" + img.height);
+    check(differingPixels(img.rgb, await canvasRgb(page)) === 0, "the screenshot is not the screen");
+
+    await page.fill("#slot", "7");
+    await page.setInputFiles("#load-model", { name: "m.ini", mimeType: "text/plain", buffer: Buffer.from("name=Gone\n") });
+    await page.waitForFunction(() => /as model 7/.test(document.getElementById("status").textContent));
+    page.once("dialog", (d) => d.accept());
+    await Promise.all([page.waitForEvent("load"), page.click("#reset")]);
+    await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+    const left = await page.evaluate(() => Module.FS.analyzePath("/data/models/model7.ini").exists);
+    check(!left, "the loaded model is still there after Reset data");
   },
 
   // At a phone's viewport the screen fits the width, a tap on the canvas is a
