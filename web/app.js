@@ -24,7 +24,10 @@
   const imageData = ctx2d.createImageData(W, H);
   const events = [];
   const state = { status: "loading", firstDrawMs: null, page: -1, frames: 0, inputs: [], channels: [],
-                  draws: 0, synced: 0 };
+                  draws: 0, synced: 0,
+                  // buzzer frames the firmware rendered, those sent to the speaker, and
+                  // the first ones rendered (interleaved stereo) for the tests
+                  soundFrames: 0, playedFrames: 0, soundHead: [] };
   window.tarvix = state;
   const t0 = performance.now();
 
@@ -282,9 +285,13 @@
     audio = new AC({ sampleRate: 44100 });
     audio.resume();
   }
+  const SOUND_HEAD = 2 * 4410;
   function play(samples) {
+    state.soundFrames += samples.length / 2;
+    for (let i = 0; i < samples.length && state.soundHead.length < SOUND_HEAD; i++) state.soundHead.push(samples[i]);
     if (!audio || muted || audio.state !== "running") return;
     const n = samples.length / 2;
+    state.playedFrames += n;
     const buf = audio.createBuffer(2, n, 44100);
     const l = buf.getChannelData(0), r = buf.getChannelData(1);
     for (let i = 0; i < n; i++) { l[i] = samples[2 * i]; r[i] = samples[2 * i + 1]; }

@@ -72,7 +72,7 @@ function readPng(file) {
 
 const workDirs = [];
 // Runs a script headless on a copy of the shipped data; returns console output and the work dir.
-function headless(script, work = null, extraFiles = {}) {
+function headless(script, work = null, extraFiles = {}, extraArgs = []) {
   if (!work) {
     work = fs.mkdtempSync(path.join(os.tmpdir(), "tarvix-web-test-"));
     fs.cpSync(process.env.TARVIX_DATA, path.join(work, "data"), { recursive: true });
@@ -80,7 +80,7 @@ function headless(script, work = null, extraFiles = {}) {
   }
   for (const [name, text] of Object.entries(extraFiles)) fs.writeFileSync(path.join(work, "data", name), text);
   fs.writeFileSync(path.join(work, "run.script"), script);
-  const r = spawnSync(emu, ["--headless", "--data", path.join(work, "data"), "--script", "run.script"], { cwd: work, encoding: "utf8" });
+  const r = spawnSync(emu, ["--headless", "--data", path.join(work, "data"), "--script", "run.script", ...extraArgs], { cwd: work, encoding: "utf8" });
   if (r.status !== 0) throw new Error("headless run failed: " + r.stderr);
   return { out: r.stdout, work };
 }
@@ -242,6 +242,30 @@ const tests = {
     await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
     const left = await page.evaluate(() => Module.FS.analyzePath("/data/models/model7.ini").exists);
     check(!left, "the loaded model is still there after Reset data");
+  },
+
+  // The start-up tune reaches the page sample for sample as the headless run
+  // renders it, and nothing goes to the speaker before a gesture.
+  async "buzzer samples match the headless run"(context) {
+    const page = await openPage(context);
+    const st = await page.evaluate(() => ({ frames: window.tarvix.soundFrames, head: window.tarvix.soundHead,
+                                            played: window.tarvix.playedFrames }));
+    const run = headless("wait 2000\n", null, {}, ["--audio-wav", "a.wav"]);
+    const wav = fs.readFileSync(path.join(run.work, "a.wav"));
+    const samples = [];
+    for (let i = 44; i + 4 <= wav.length; i += 4) samples.push(wav.readFloatLE(i));
+    let first = samples.findIndex((v) => v !== 0);
+    first -= first % 2;
+    let last = samples.length - 1;
+    while (last > 0 && samples[last] === 0) last--;
+    const tuneFrames = (last - first) / 2 + 1;
+    check(first >= 0 && tuneFrames > 4410, "the headless run rendered no tune");
+    // Every frame is handed over while a tune plays, its silent ends included.
+    check(st.frames >= tuneFrames && st.frames < tuneFrames + 44100, st.frames + " frames for a tune of " + tuneFrames);
+    const head = st.head.slice(st.head.findIndex((v) => v !== 0));
+    const want = samples.slice(first, first + head.length);
+    check(head.length > 1000 && head.every((v, i) => v === want[i]), "the page's tune differs from the headless one");
+    check(st.played === 0, "sound went to the speaker before any gesture");
   },
 
   // At a phone's viewport the screen fits the width, a tap on the canvas is a
