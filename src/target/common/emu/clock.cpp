@@ -193,6 +193,12 @@ struct TickGuard {
 };
 
 int start_host_timer() {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no timer signal: it always runs on the virtual
+    // clock, which its back-end moves at each animation frame.
+    (void)tick_signal;
+    return 0;
+#else
     struct sigaction sa = {};
     sa.sa_handler = tick_signal;
     sigemptyset(&sa.sa_mask);
@@ -213,6 +219,7 @@ int start_host_timer() {
     }
     tick_running = 1;
     return 1;
+#endif
 }
 }  // namespace
 

@@ -1,0 +1,210 @@
+// The browser back-end: the firmware built to WebAssembly behind a web page.
+// It keeps the headless back-end's virtual clock and moves it by the real
+// time that passed between two animation frames, one tick per millisecond.
+// The firmware keeps its single thread: when the virtual clock has caught up
+// with real time the back-end hands control to the browser until the next
+// frame (the program is suspended there and resumed, not re-entered).
+//
+// The page never calls into the firmware directly. Its events (keys, the
+// touch panel, the on-screen sticks and switches) wait in a queue on the page
+// and are taken here, at the same event points where the window back-end
+// handles its events, so the firmware sees them between two of its passes.
+// At each frame the back-end hands the page the screen image (when it
+// changed), the side-panel values and the buzzer samples of the frame.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "pages/480x272x16/pages.h"
+#include "target.h"
+#include "target/zadu12/backend.h"
+#include "target/zadu12/browser/browser.h"
+
+namespace {
+constexpr unsigned SAMPLE_RATE = 44100;
+constexpr u32 SLEEP_MAX_MS = 100;
+constexpr unsigned PANEL_FIELDS = NUM_TX_INPUTS + NUM_OUT_CHANNELS;
+// Audio of up to this many milliseconds waits for the next frame; more is
+// dropped (a frame that long is a stalled tab, not music).
+constexpr unsigned AUDIO_MAX_FRAMES = SAMPLE_RATE / 4;
+
+int polls_since_sleep;
+u64 elapsed_ms;
+u32 budget_ms;  // virtual milliseconds that may still run before the next frame
+int image_damaged = 1;
+
+u8 rgba[LCD_WIDTH * LCD_HEIGHT * 4];
+s32 panel_values[PANEL_FIELDS];
+char panel_text[PANEL_FIELDS][16];
+float audio[AUDIO_MAX_FRAMES * 2];
+unsigned audio_frames;
+char pending_text[8];
+}  // namespace
+
+// ---------------------------------------------------------------- page side
+// clang-format off
+EM_JS(void, js_present, (const u8 *image, const s32 *panel, int count, int page, const float *samples, int frames), {
+    Module.tarvixPresent(image ? HEAPU8.subarray(image, image + 480 * 272 * 4) : null,
+                         HEAP32.subarray(panel >> 2, (panel >> 2) + count), page,
+                         frames ? HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2) : null);
+});
+
+// Suspends the program until the next animation frame; returns the real
+// milliseconds the firmware may run for (capped by the page).
+EM_ASYNC_JS(int, js_next_frame, (), {
+    return await Module.tarvixNextFrame();
+});
+
+// Takes the oldest queued page event into `words` (and its key text into
+// `text`); 0 when the queue is empty.
+EM_JS(int, js_take_event, (s32 *words, char *text, int text_size), {
+    const e = Module.tarvixTakeEvent();
+    if (!e) return 0;
+    for (let i = 0; i < 4; i++) HEAP32[(words >> 2) + i] = e.words[i] | 0;
+    stringToUTF8(e.text || "", text, text_size);
+    return 1;
+});
+
+EM_JS(void, js_open, (), { Module.tarvixOpen(); });
+// clang-format on
+
+// ---------------------------------------------------------------- firmware side
+namespace {
+
+void render_audio(unsigned frames) {
+    if (!SOUND_Playing()) return;
+    if (audio_frames + frames > AUDIO_MAX_FRAMES) {
+        float scratch[2 * 64];
+        SOUND_Render(scratch, frames);
+        return;
+    }
+    SOUND_Render(audio + 2 * audio_frames, frames);
+    audio_frames += frames;
+}
+
+void advance_ms() {
+    EMU_ClockAdvance(1);
+    elapsed_ms++;
+    unsigned frames = (unsigned)(elapsed_ms * SAMPLE_RATE / 1000 - (elapsed_ms - 1) * SAMPLE_RATE / 1000);
+    render_audio(frames);
+    SOUND_RunPending();
+}
+
+// A press stays down for at least this much firmware time before the next
+// page event is taken: a quick click or key tap delivers its press and
+// release in the same frame, and the buttons and the touch panel are read
+// only every few milliseconds.
+constexpr u32 PRESS_MIN_MS = 60;
+u32 hold_until;
+int holding;
+
+void handle_events() {
+    emu_touch_settle();
+    if (holding && (s32)(CLOCK_getms() - hold_until) < 0) return;
+    holding = 0;
+    s32 w[BROWSER_EVENT_WORDS];
+    while (js_take_event(w, pending_text, sizeof(pending_text))) {
+        BROWSER_ApplyEvent(w, pending_text);
+        if (w[0] == BROWSER_KEY_DOWN || w[0] == BROWSER_TOUCH_DOWN) {
+            holding = 1;
+            hold_until = CLOCK_getms() + PRESS_MIN_MS;
+            return;
+        }
+    }
+}
+
+void present() {
+    const u8 *image = nullptr;
+    if (image_damaged) {
+        image_damaged = 0;
+        BROWSER_ToRgba(gui.image, rgba);
+        image = rgba;
+    }
+    for (unsigned i = 0; i < PANEL_FIELDS; i++)
+        panel_values[i] = i < NUM_TX_INPUTS ? CHAN_ReadInput((int)i + 1) : Channels[i - NUM_TX_INPUTS];
+    js_present(image, panel_values, PANEL_FIELDS, PAGE_GetID(), audio, (int)audio_frames);
+    audio_frames = 0;
+}
+
+// One virtual millisecond, waiting for the next frame first when the
+// virtual clock has caught up with real time.
+void step_ms() {
+    while (budget_ms == 0) {
+        present();
+        int ms = js_next_frame();
+        budget_ms = ms > 0 ? (u32)ms : 0;
+        handle_events();
+    }
+    budget_ms--;
+    advance_ms();
+}
+
+void run_script() {
+    if (SCRIPT_Active()) SCRIPT_RunDue();
+}
+
+void br_open() {
+    js_open();
+}
+
+void br_check() {
+    handle_events();
+}
+
+void br_poll() {
+    handle_events();
+    if (polls_since_sleep++ > 0) step_ms();
+    run_script();
+}
+
+void br_sleep() {
+    polls_since_sleep = 0;
+    handle_events();
+    run_script();
+    u32 start = CLOCK_getms();
+    while (!priority_ready && (s32)(CLOCK_getms() - start) < (s32)SLEEP_MAX_MS) {
+        step_ms();
+        run_script();
+    }
+}
+
+void br_idle() {
+    step_ms();
+    run_script();
+}
+
+void br_redraw() {
+    image_damaged = 1;
+}
+
+int br_sound_init() {
+    return 0;
+}
+int br_sound_open() {
+    return 0;
+}
+void br_sound_stop() {}
+void br_sound_shutdown() {}
+
+const char *panel_field(int i) {
+    if (i < 0 || i >= (int)PANEL_FIELDS) return nullptr;
+    s32 v = i < NUM_TX_INPUTS ? CHAN_ReadInput(i + 1) : Channels[i - NUM_TX_INPUTS];
+    snprintf(panel_text[i], sizeof(panel_text[i]), "%6.2f%%", (double)v * 100.0 / 10000.0);
+    return panel_text[i];
+}
+}  // namespace
+
+const struct Backend browser_backend = {br_open,       br_check,         br_poll,       br_sleep,
+                                        br_idle,       br_redraw,        br_sound_init, br_sound_open,
+                                        br_sound_stop, br_sound_shutdown};
+
+void BROWSER_Setup() {
+    EMU_ClockSetVirtual(1);
+    EMU_ClockSetMs(0);
+    polls_since_sleep = 0;
+    elapsed_ms = 0;
+    budget_ms = 0;
+    emu_panel_field = panel_field;
+    BACKEND_Use(&browser_backend);
+}
