@@ -60,36 +60,8 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_V202, cmd);
 }
 
-[[gnu::weak]] uintptr_t SLT_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_SLT, cmd);
-}
-
-[[gnu::weak]] uintptr_t HiSky_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_HiSky, cmd);
-}
-
-[[gnu::weak]] uintptr_t YD717_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_YD717, cmd);
-}
-
-[[gnu::weak]] uintptr_t SYMAX_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_SymaX, cmd);
-}
-
 [[gnu::weak]] uintptr_t CFlie_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_CFlie, cmd);
-}
-
-[[gnu::weak]] uintptr_t H377_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_H377, cmd);
-}
-
-[[gnu::weak]] uintptr_t HM830_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_HM830, cmd);
-}
-
-[[gnu::weak]] uintptr_t KN_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_KN, cmd);
 }
 
 [[gnu::weak]] uintptr_t ESKY150_Cmds(enum ProtoCmds cmd) {
@@ -112,28 +84,8 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_CG023, cmd);
 }
 
-[[gnu::weak]] uintptr_t HonTai_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_HONTAI, cmd);
-}
-
-[[gnu::weak]] uintptr_t FY326_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FY326, cmd);
-}
-
 [[gnu::weak]] uintptr_t Bayang_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_BAYANG, cmd);
-}
-
-[[gnu::weak]] uintptr_t H8_3D_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_H8_3D, cmd);
-}
-
-[[gnu::weak]] uintptr_t MJXq_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_MJXQ, cmd);
-}
-
-[[gnu::weak]] uintptr_t MT99XX_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_MT99XX, cmd);
 }
 
 [[gnu::weak]] uintptr_t ASSAN_Cmds(enum ProtoCmds cmd) {
@@ -146,10 +98,6 @@
 
 [[gnu::weak]] uintptr_t INAV_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_INAV, cmd);
-}
-
-[[gnu::weak]] uintptr_t Q303_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_Q303, cmd);
 }
 
 [[gnu::weak]] uintptr_t PPMOUT_Cmds(enum ProtoCmds cmd) {
