@@ -156,6 +156,60 @@ Values read_q303(const Bytes &p) {
     return v;
 }
 
+// ---- bind packet readers: the data address (or its first bytes) carried
+Bytes bind_slt(const Bytes &p) {
+    return p.size() == 4 ? p : Bytes{};
+}
+Bytes bind_rotating(const Bytes &p, u8 base) {
+    if (p.size() != 10 || (p[0] & 0xFC) != base) return {};
+    return Bytes(p.begin() + 1, p.begin() + 5);
+}
+Bytes bind_hisky(const Bytes &p) {
+    return bind_rotating(p, 0xB0);
+}
+Bytes bind_h377(const Bytes &p) {
+    return bind_rotating(p, 0xC0);
+}
+Bytes bind_yd717(const Bytes &p) {
+    if ((p.size() != 8 && p.size() != 9) || p[5] != 0x56 || p[6] != 0xAA || p[7] != 0x32) return {};
+    if (p.size() == 9 && p[8] != (u8)(0xFF - sum(p, 8))) return {};
+    return Bytes(p.begin(), p.begin() + 5);
+}
+Bytes bind_symax(const Bytes &p) {
+    if (read_symax(p).empty() || p[5] != 0xAA) return {};  // the checksum rule is the data packet's
+    return Bytes(p.begin(), p.begin() + 5);
+}
+Bytes bind_kn(const Bytes &p) {
+    if (p.size() != 16 || p[15] != sum(p, 15)) return {};
+    return Bytes(p.begin(), p.begin() + 5);
+}
+Bytes bind_fy326(const Bytes &p) {
+    if (p.size() != 15 || p[0] != 0xAA || p[14] != sum(p, 14)) return {};
+    return Bytes(p.begin() + 1, p.begin() + 6);
+}
+Bytes bind_hontai(const Bytes &p) {
+    if (p.size() != 10) return {};
+    u16 crc = crc16_x25(p, 8);
+    if (p[8] != (u8)crc || p[9] != (u8)(crc >> 8)) return {};
+    return Bytes(p.begin(), p.begin() + 5);
+}
+Bytes bind_h8_3d(const Bytes &p) {
+    if (p.size() != 20 || p[0] != 0xAA || p[19] != sum(p, 19)) return {};
+    return Bytes(p.begin() + 1, p.begin() + 5);
+}
+Bytes bind_mjxq(const Bytes &p) {
+    if (p.size() != 16 || p[13] != 0xC0 || p[15] != sum(p, 15)) return {};
+    return Bytes(p.begin() + 7, p.begin() + 10);
+}
+Bytes bind_mt99xx(const Bytes &p) {
+    if (p.size() != 9 || p[0] != 0xCC || p[8] != sum(p, 8)) return {};
+    return Bytes(p.begin() + 1, p.begin() + 5);
+}
+Bytes bind_q303(const Bytes &p) {
+    if ((p.size() != 10 && p.size() != 11) || p[0] != 0xAA || p.back() != sum(p, p.size() - 1)) return {};
+    return Bytes(p.begin() + 1, p.begin() + 6);
+}
+
 // ---- hop channel sets from the id bytes (least significant first)
 using Hops = std::set<u8>;
 Hops step_hops(u8 base, u8 first, unsigned step, unsigned mod, int n) {
@@ -169,12 +223,113 @@ Hops banded(const u8 *id, u8 base, unsigned mod, unsigned band, int n) {
     return h;
 }
 
+// Data addresses and hop sets from the id bytes, as each layout gives them.
+Bytes addr_plus(const u8 *id, int n, int tail) {
+    Bytes a(id, id + n);
+    if (tail >= 0) a.push_back((u8)tail);
+    return a;
+}
+Bytes a_slt(const u8 *id) {
+    return addr_plus(id, 4, -1);
+}
+Bytes a_hisky(const u8 *id) {
+    return addr_plus(id, 4, 0xE2);
+}
+Bytes a_h377(const u8 *id) {
+    return addr_plus(id, 4, 0x3C);
+}
+Bytes a_yd717(const u8 *id) {
+    return addr_plus(id, 4, 0xC1);
+}
+Bytes a_symax(const u8 *id) {
+    return addr_plus(id, 4, 0xA2);
+}
+Bytes a_kn(const u8 *id) {
+    return addr_plus(id, 4, 0x4B);
+}
+Bytes a_fy326(const u8 *id) {
+    return addr_plus(id, 3, -1);
+}
+Bytes a_hontai(const u8 *id) {
+    return addr_plus(id, 4, 0xC7);
+}
+Bytes a_h8_3d(const u8 *id) {
+    return addr_plus(id, 4, 0x8D);
+}
+Bytes a_mjxq(const u8 *id) {
+    return addr_plus(id, 4, 0xB5);
+}
+Bytes a_mt99xx(const u8 *id) {
+    return addr_plus(id, 4, 0xCC);
+}
+Bytes a_q303(const u8 *id) {
+    return addr_plus(id, 4, 0x33);
+}
+
+Hops h_slt(const u8 *id) {
+    const u8 st[8] = {5, 7, 11, 13, 17, 19, 23, 25};
+    return step_hops(3, id[0], st[id[1] & 7], 72, 15);
+}
+Hops h_hisky(const u8 *id) {
+    const u8 st[8] = {5, 7, 11, 17, 19, 23, 25, 29};
+    return step_hops(2, id[0], st[id[1] & 7], 78, 20);
+}
+Hops h_h377(const u8 *id) {
+    const u8 st[8] = {3, 5, 7, 9, 11, 13, 15, 17};
+    return step_hops(4, id[0], st[id[1] & 7], 76, 20);
+}
+Hops h_yd717(const u8 *) {
+    return {60};
+}
+Hops h_symax(const u8 *id) {
+    return step_hops((u8)(10 + (id[0] & 15)), 0, 16, 256, 4);
+}
+Hops h_symax5c(const u8 *) {
+    return {10, 45, 20, 55, 30, 65, 40, 75, 15, 50, 25, 60, 35, 70, 5};
+}
+Hops h_kn(const u8 *id) {
+    return banded(id, 2, 18, 19, 4);
+}
+Hops h_fy326(const u8 *id) {
+    return step_hops((u8)(3 + id[0] % 15), 0, 15, 256, 5);
+}
+Hops h_hontai(const u8 *) {
+    return {5, 25, 40};
+}
+Hops h_jjrcx1(const u8 *) {
+    return {10, 30, 45};
+}
+Hops h_h8_3d(const u8 *id) {
+    return banded(id, 6, 17, 18, 4);
+}
+Hops h_mjxq(const u8 *id) {
+    return step_hops((u8)(4 + (id[0] + id[1]) % 16), 0, 16, 256, 4);
+}
+Hops h_mt99xx(const u8 *) {
+    return {2, 72, 12, 62, 22, 52, 32, 42, 4, 74, 14, 64, 24, 54, 34, 44};
+}
+Hops h_yz(const u8 *) {
+    return {2, 12, 22, 32, 4, 14, 24, 34};
+}
+Hops h_ls114(const u8 *) {
+    return {45};
+}
+Hops h_q303(const u8 *id) {
+    return banded(id, 3, 18, 19, 4);
+}
+Hops h_cx10d(const u8 *id) {
+    return step_hops((u8)(3 + id[0] % 4), 0, 4, 256, 16);
+}
+
+enum : u8 { R1M = 0x00, R250K = 0x20 };  // RF_SETUP bits 5 and 3
+enum : u32 { ENDLESS = 0xFFFFFFFFu };
+
 struct Case {
     const char *name;
     int protocol;
     s16 opts[4];
     nrftrace::Framing framing;
-    u8 rate;  // RF_SETUP bits 5 and 3: 0x00 1 Mbps, 0x20 250 kbps, 0x08 2 Mbps
+    u8 rate;
     u8 data_len;
     std::vector<u32> gaps;  // the cycle of gaps between data packets
     int bind_first;         // bind packets before the first data packet
@@ -183,478 +338,77 @@ struct Case {
     Bytes (*data_addr)(const u8 *id);
     Hops (*hops)(const u8 *id);
     Values (*read)(const Bytes &);
-    u8 carried;     // channels the data packet carries
-    u8 analog;      // channel indexes below this are proportional, the others switches
-    bool taerg;     // Channels[0] throttle, [1] aileron, [2] elevator, [3] rudder
-    bool other_ok;  // packets that are neither bind nor data (wake-up, failsafe)
+    u8 carried;                         // channels the data packet carries
+    u8 analog;                          // indexes below are proportional, the others switches
+    Bytes (*bind_read)(const Bytes &);  // the data address a bind packet carries
+    bool taerg;                         // Channels[0] throttle, [1] aileron, [2] elevator, [3] rudder
+    bool other_ok;                      // packets that are neither bind nor data (failsafe)
     const char *console;
     bool records_id;  // id from the record checksums
 };
 
-Bytes addr_of(const u8 *id, int n, std::initializer_list<u8> tail) {
-    Bytes a(id, id + n);
-    a.insert(a.end(), tail);
-    return a;
-}
+const Bytes B_SLT = {0xC3, 0xC3, 0xAA, 0x55}, B_HISKY = {0x12, 0x23, 0x34, 0x45, 0x56},
+            B_H377 = {0x65, 0x43, 0x21, 0x0F, 0x1E}, B_YD717 = {0x65, 0x65, 0x65, 0x65, 0x65},
+            B_SYMAX = {0xAB, 0xAC, 0xAD, 0xAE, 0xAF}, B_KN = {'K', 'N', 'D', 'Z', 'K'},
+            B_FY326 = {0x15, 0x1E, 0x39}, B_HONTAI = {0xD2, 0xB5, 0x99, 0xB3, 0x4A},
+            B_H8_3D = {0xC4, 0x57, 0x09, 0x65, 0x21}, B_MJXQ = {0x6D, 0x6A, 0x77, 0x77, 0x77},
+            B_MT99XX = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC}, B_Q303 = {0x51, 0x30, 0x33, 0x4F, 0x4B};
+constexpr const char *BK = "BK2421 detected\n";
+using nrftrace::PLAIN;
+using nrftrace::XN297;
+using nrftrace::XN297_UNSCRAMBLED;
 
 const std::vector<Case> &cases() {
+    // clang-format off
     static const std::vector<Case> c = {
-        {"SLT",
-         PROTOCOL_SLT,
-         {0},
-         nrftrace::PLAIN,
-         0x20,
-         7,
-         {1000, 1000, 20000},
-         0,
-         0,
-         {0xC3, 0xC3, 0xAA, 0x55},
-         [](const u8 *id) { return addr_of(id, 4, {}); },
-         [](const u8 *id) {
-             const u8 st[8] = {5, 7, 11, 13, 17, 19, 23, 25};
-             return step_hops(3, id[0], st[id[1] & 7], 72, 15);
-         },
-         read_slt,
-         6,
-         6,
-         false,
-         false,
-         "Using id:",
-         false},
-        {"HiSky",
-         PROTOCOL_HiSky,
-         {0},
-         nrftrace::PLAIN,
-         0x00,
-         10,
-         {900},
-         1,
-         8000,
-         {0x12, 0x23, 0x34, 0x45, 0x56},
-         [](const u8 *id) { return addr_of(id, 4, {0xE2}); },
-         [](const u8 *id) {
-             const u8 st[8] = {5, 7, 11, 17, 19, 23, 25, 29};
-             return step_hops(2, id[0], st[id[1] & 7], 78, 20);
-         },
-         read_hisky,
-         7,
-         7,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"HiSky HK310 3Ch",
-         PROTOCOL_HiSky,
-         {1},
-         nrftrace::PLAIN,
-         0x20,
-         10,
-         {900},
-         1,
-         8000,
-         {0x12, 0x23, 0x34, 0x45, 0x56},
-         [](const u8 *id) { return addr_of(id, 4, {0xE2}); },
-         [](const u8 *id) {
-             const u8 st[8] = {5, 7, 11, 17, 19, 23, 25, 29};
-             return step_hops(2, id[0], st[id[1] & 7], 78, 20);
-         },
-         read_hk310,
-         3,
-         5,
-         false,
-         true,
-         "BK2421 detected\n",
-         false},
-        {"H377",
-         PROTOCOL_H377,
-         {0},
-         nrftrace::PLAIN,
-         0x00,
-         10,
-         {900},
-         1,
-         8000,
-         {0x65, 0x43, 0x21, 0x0F, 0x1E},
-         [](const u8 *id) { return addr_of(id, 4, {0x3C}); },
-         [](const u8 *id) {
-             const u8 st[8] = {3, 5, 7, 9, 11, 13, 15, 17};
-             return step_hops(4, id[0], st[id[1] & 7], 76, 20);
-         },
-         read_h377,
-         6,
-         6,
-         false,
-         false,
-         "=>H377 : id ",
-         false},
-        {"YD717 no ack",
-         PROTOCOL_YD717,
-         {0, 1},
-         nrftrace::PLAIN,
-         0x00,
-         8,
-         {1000},
-         5,
-         0xFFFFFFFFu,
-         {0x65, 0x65, 0x65, 0x65, 0x65},
-         [](const u8 *id) { return addr_of(id, 4, {0xC1}); },
-         [](const u8 *) { return Hops{60}; },
-         read_yd717,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"YD717 Sky Wlkr no ack",
-         PROTOCOL_YD717,
-         {1, 1},
-         nrftrace::PLAIN,
-         0x00,
-         9,
-         {1000},
-         5,
-         0xFFFFFFFFu,
-         {0x65, 0x65, 0x65, 0x65, 0x65},
-         [](const u8 *id) { return addr_of(id, 4, {0xC1}); },
-         [](const u8 *) { return Hops{60}; },
-         read_yd717,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"SymaX",
-         PROTOCOL_SymaX,
-         {0},
-         nrftrace::PLAIN,
-         0x20,
-         10,
-         {4000},
-         6,
-         17,
-         {0xAB, 0xAC, 0xAD, 0xAE, 0xAF},
-         [](const u8 *id) { return addr_of(id, 4, {0xA2}); },
-         [](const u8 *id) { return step_hops((u8)(10 + (id[0] & 15)), 0, 16, 256, 4); },
-         read_symax,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"SymaX5C",
-         PROTOCOL_SymaX,
-         {1},
-         nrftrace::PLAIN,
-         0x00,
-         16,
-         {4000},
-         6,
-         17,
-         {0xAB, 0xAC, 0xAD, 0xAE, 0xAF},
-         [](const u8 *id) { return addr_of(id, 4, {0xA2}); },
-         [](const u8 *) { return Hops{10, 45, 20, 55, 30, 65, 40, 75, 15, 50, 25, 60, 35, 70, 5}; },
-         read_symax,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"KN WLToys",
-         PROTOCOL_KN,
-         {1, 0, 0, 0},
-         nrftrace::PLAIN,
-         0x20,
-         16,
-         {2000},
-         5,
-         5,
-         {'K', 'N', 'D', 'Z', 'K'},
-         [](const u8 *id) { return addr_of(id, 4, {0x4B}); },
-         [](const u8 *id) { return banded(id, 2, 18, 19, 4); },
-         read_kn,
-         11,
-         4,
-         true,
-         false,
-         "KN protocol: WL Toys\n",
-         false},
-        {"KN Feilun 1Mbps",
-         PROTOCOL_KN,
-         {1, 1, 1, 0},
-         nrftrace::PLAIN,
-         0x00,
-         16,
-         {1200},
-         5,
-         5,
-         {'K', 'N', 'D', 'Z', 'K'},
-         [](const u8 *id) { return addr_of(id, 4, {0x4B}); },
-         [](const u8 *id) { return banded(id, 2, 18, 19, 4); },
-         read_kn,
-         11,
-         4,
-         true,
-         false,
-         "KN protocol: Feilun\n",
-         false},
-        {"FY326",
-         PROTOCOL_FY326,
-         {0, 0},
-         nrftrace::PLAIN,
-         0x20,
-         15,
-         {1500},
-         1,
-         2,
-         {0x15, 0x1E, 0x39},
-         [](const u8 *id) { return addr_of(id, 3, {}); },
-         [](const u8 *id) { return step_hops((u8)(3 + id[0] % 15), 0, 15, 256, 5); },
-         read_fy326,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"HonTai",
-         PROTOCOL_HONTAI,
-         {0},
-         nrftrace::XN297,
-         0x00,
-         12,
-         {150},
-         20,
-         3,
-         {0xD2, 0xB5, 0x99, 0xB3, 0x4A},
-         [](const u8 *id) { return addr_of(id, 4, {0xC7}); },
-         [](const u8 *) {
-             return Hops{5, 25, 40};
-         },
-         read_hontai,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"HonTai JJRCX1",
-         PROTOCOL_HONTAI,
-         {1},
-         nrftrace::PLAIN,
-         0x00,
-         12,
-         {150},
-         20,
-         3,
-         {0xD2, 0xB5, 0x99, 0xB3, 0x4A},
-         [](const u8 *id) { return addr_of(id, 4, {0xC7}); },
-         [](const u8 *) {
-             return Hops{10, 30, 45};
-         },
-         read_hontai,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"HonTai FQ777-951",
-         PROTOCOL_HONTAI,
-         {2},
-         nrftrace::XN297,
-         0x00,
-         12,
-         {150},
-         20,
-         3,
-         {0xD2, 0xB5, 0x99, 0xB3, 0x4A},
-         [](const u8 *id) { return addr_of(id, 4, {0xC7}); },
-         [](const u8 *) {
-             return Hops{5, 25, 40};
-         },
-         read_hontai,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"H8-3D",
-         PROTOCOL_H8_3D,
-         {0},
-         nrftrace::XN297,
-         0x00,
-         20,
-         {450},
-         10,
-         4,
-         {0xC4, 0x57, 0x09, 0x65, 0x21},
-         [](const u8 *id) { return addr_of(id, 4, {0x8D}); },
-         [](const u8 *id) { return banded(id, 6, 17, 18, 4); },
-         read_h8_3d,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"MJXq WLH08",
-         PROTOCOL_MJXQ,
-         {0},
-         nrftrace::XN297,
-         0x00,
-         16,
-         {150},
-         20,
-         3,
-         {0x6D, 0x6A, 0x77, 0x77, 0x77},
-         [](const u8 *id) { return addr_of(id, 4, {0xB5}); },
-         [](const u8 *id) { return step_hops((u8)(4 + (id[0] + id[1]) % 16), 0, 16, 256, 4); },
-         read_mjxq,
-         12,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"MJXq H26D",
-         PROTOCOL_MJXQ,
-         {3},
-         nrftrace::PLAIN,
-         0x00,
-         16,
-         {150},
-         20,
-         3,
-         {0x6D, 0x6A, 0x77, 0x77, 0x77},
-         [](const u8 *id) { return addr_of(id, 4, {0xB5}); },
-         [](const u8 *id) { return step_hops((u8)(4 + (id[0] + id[1]) % 16), 0, 16, 256, 4); },
-         read_mjxq,
-         12,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"MJXq E010",
-         PROTOCOL_MJXQ,
-         {5},
-         nrftrace::XN297,
-         0x20,
-         16,
-         {150},
-         20,
-         3,
-         {0x6D, 0x6A, 0x77, 0x77, 0x77},
-         [](const u8 *id) { return addr_of(id, 4, {0xB5}); },
-         [](const u8 *id) { return step_hops((u8)(4 + (id[0] + id[1]) % 16), 0, 16, 256, 4); },
-         read_mjxq,
-         12,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"MT99XX MT9916",
-         PROTOCOL_MT99XX,
-         {0},
-         nrftrace::XN297_UNSCRAMBLED,
-         0x00,
-         9,
-         {2625},
-         20,
-         52,
-         {0xCC, 0xCC, 0xCC, 0xCC, 0xCC},
-         [](const u8 *id) { return addr_of(id, 4, {0xCC}); },
-         [](const u8 *) { return Hops{2, 72, 12, 62, 22, 52, 32, 42, 4, 74, 14, 64, 24, 54, 34, 44}; },
-         read_mt99xx,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         true},
-        {"MT99XX YZ i6S",
-         PROTOCOL_MT99XX,
-         {2},
-         nrftrace::XN297_UNSCRAMBLED,
-         0x20,
-         9,
-         {3125},
-         20,
-         62,
-         {0xCC, 0xCC, 0xCC, 0xCC, 0xCC},
-         [](const u8 *id) { return addr_of(id, 4, {0xCC}); },
-         [](const u8 *) { return Hops{2, 12, 22, 32, 4, 14, 24, 34}; },
-         read_mt99xx,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         true},
-        {"MT99XX LS114",
-         PROTOCOL_MT99XX,
-         {3},
-         nrftrace::XN297_UNSCRAMBLED,
-         0x00,
-         9,
-         {2625},
-         20,
-         52,
-         {0xCC, 0xCC, 0xCC, 0xCC, 0xCC},
-         [](const u8 *id) { return addr_of(id, 4, {0xCC}); },
-         [](const u8 *) { return Hops{45}; },
-         read_mt99xx,
-         9,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         true},
-        {"Q303",
-         PROTOCOL_Q303,
-         {0},
-         nrftrace::XN297_UNSCRAMBLED,
-         0x20,
-         10,
-         {1500},
-         4,
-         6,
-         {0x51, 0x30, 0x33, 0x4F, 0x4B},
-         [](const u8 *id) { return addr_of(id, 4, {0x33}); },
-         [](const u8 *id) { return banded(id, 3, 18, 19, 4); },
-         read_q303,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
-        {"Q303 CX10D",
-         PROTOCOL_Q303,
-         {2},
-         nrftrace::XN297,
-         0x00,
-         11,
-         {3000},
-         4,
-         12,
-         {0x51, 0x30, 0x33, 0x4F, 0x4B},
-         [](const u8 *id) { return addr_of(id, 4, {0x33}); },
-         [](const u8 *id) { return step_hops((u8)(3 + id[0] % 4), 0, 4, 256, 16); },
-         read_q303,
-         11,
-         4,
-         false,
-         false,
-         "BK2421 detected\n",
-         false},
+        {"SLT", PROTOCOL_SLT, {0}, PLAIN, R250K, 7, {1000, 1000, 20000}, 0, 0, B_SLT, a_slt, h_slt,
+         read_slt, 6, 6, bind_slt, false, false, "Using id:", false},
+        {"HiSky", PROTOCOL_HiSky, {0}, PLAIN, R1M, 10, {900}, 0, 8000, B_HISKY, a_hisky, h_hisky,
+         read_hisky, 7, 7, bind_hisky, false, false, BK, false},
+        {"HiSky HK310 3Ch", PROTOCOL_HiSky, {1}, PLAIN, R250K, 10, {900}, 0, 8000, B_HISKY, a_hisky, h_hisky,
+         read_hk310, 3, 5, bind_hisky, false, true, BK, false},
+        {"H377", PROTOCOL_H377, {0}, PLAIN, R1M, 10, {900}, 0, 8000, B_H377, a_h377, h_h377,
+         read_h377, 6, 6, bind_h377, false, false, "=>H377 : id ", false},
+        {"YD717 no ack", PROTOCOL_YD717, {0, 1}, PLAIN, R1M, 8, {1000}, 5, ENDLESS, B_YD717, a_yd717, h_yd717,
+         read_yd717, 9, 4, bind_yd717, false, false, BK, false},
+        {"YD717 Sky Wlkr no ack", PROTOCOL_YD717, {1, 1}, PLAIN, R1M, 9, {1000}, 5, ENDLESS, B_YD717, a_yd717,
+         h_yd717, read_yd717, 9, 4, bind_yd717, false, false, BK, false},
+        {"SymaX", PROTOCOL_SymaX, {0}, PLAIN, R250K, 10, {4000}, 6, 17, B_SYMAX, a_symax, h_symax,
+         read_symax, 9, 4, bind_symax, false, false, BK, false},
+        {"SymaX5C", PROTOCOL_SymaX, {1}, PLAIN, R1M, 16, {4000}, 6, 17, B_SYMAX, a_symax, h_symax5c,
+         read_symax, 9, 4, bind_symax, false, false, BK, false},
+        {"KN WLToys", PROTOCOL_KN, {1, 0, 0, 0}, PLAIN, R250K, 16, {2000}, 5, 5, B_KN, a_kn, h_kn,
+         read_kn, 11, 4, bind_kn, true, false, "KN protocol: WL Toys\n", false},
+        {"KN Feilun 1Mbps", PROTOCOL_KN, {1, 1, 1, 0}, PLAIN, R1M, 16, {1200}, 5, 5, B_KN, a_kn, h_kn,
+         read_kn, 11, 4, bind_kn, true, false, "KN protocol: Feilun\n", false},
+        {"FY326", PROTOCOL_FY326, {0, 0}, PLAIN, R250K, 15, {1500}, 1, 2, B_FY326, a_fy326, h_fy326,
+         read_fy326, 11, 4, bind_fy326, false, false, BK, false},
+        {"HonTai", PROTOCOL_HONTAI, {0}, XN297, R1M, 12, {150}, 20, 3, B_HONTAI, a_hontai, h_hontai,
+         read_hontai, 11, 4, bind_hontai, false, false, BK, false},
+        {"HonTai JJRCX1", PROTOCOL_HONTAI, {1}, PLAIN, R1M, 12, {150}, 20, 3, B_HONTAI, a_hontai, h_jjrcx1,
+         read_hontai, 11, 4, bind_hontai, false, false, BK, false},
+        {"HonTai FQ777-951", PROTOCOL_HONTAI, {2}, XN297, R1M, 12, {150}, 20, 3, B_HONTAI, a_hontai, h_hontai,
+         read_hontai, 11, 4, bind_hontai, false, false, BK, false},
+        {"H8-3D", PROTOCOL_H8_3D, {0}, XN297, R1M, 20, {450}, 10, 4, B_H8_3D, a_h8_3d, h_h8_3d,
+         read_h8_3d, 11, 4, bind_h8_3d, false, false, BK, false},
+        {"MJXq WLH08", PROTOCOL_MJXQ, {0}, XN297, R1M, 16, {150}, 20, 3, B_MJXQ, a_mjxq, h_mjxq,
+         read_mjxq, 12, 4, bind_mjxq, false, false, BK, false},
+        {"MJXq H26D", PROTOCOL_MJXQ, {3}, PLAIN, R1M, 16, {150}, 20, 3, B_MJXQ, a_mjxq, h_mjxq,
+         read_mjxq, 12, 4, bind_mjxq, false, false, BK, false},
+        {"MJXq E010", PROTOCOL_MJXQ, {5}, XN297, R250K, 16, {150}, 20, 3, B_MJXQ, a_mjxq, h_mjxq,
+         read_mjxq, 12, 4, bind_mjxq, false, false, BK, false},
+        {"MT99XX MT9916", PROTOCOL_MT99XX, {0}, XN297_UNSCRAMBLED, R1M, 9, {2625}, 20, 52, B_MT99XX, a_mt99xx,
+         h_mt99xx, read_mt99xx, 9, 4, bind_mt99xx, false, false, BK, true},
+        {"MT99XX YZ i6S", PROTOCOL_MT99XX, {2}, XN297_UNSCRAMBLED, R250K, 9, {3125}, 20, 62, B_MT99XX, a_mt99xx,
+         h_yz, read_mt99xx, 9, 4, bind_mt99xx, false, false, BK, true},
+        {"MT99XX LS114", PROTOCOL_MT99XX, {3}, XN297_UNSCRAMBLED, R1M, 9, {2625}, 20, 52, B_MT99XX, a_mt99xx,
+         h_ls114, read_mt99xx, 9, 4, bind_mt99xx, false, false, BK, true},
+        {"Q303", PROTOCOL_Q303, {0}, XN297_UNSCRAMBLED, R250K, 10, {1500}, 4, 6, B_Q303, a_q303, h_q303,
+         read_q303, 11, 4, bind_q303, false, false, BK, false},
+        {"Q303 CX10D", PROTOCOL_Q303, {2}, XN297, R1M, 11, {3000}, 4, 12, B_Q303, a_q303, h_cx10d,
+         read_q303, 11, 4, bind_q303, false, false, BK, false},
     };
+    // clang-format on
     return c;
 }
 
@@ -717,11 +471,11 @@ class Nrf24MoreTest : public RadioTest {
         return a.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), a.begin());
     }
     // Radio settings, binding, periods and hop channels of one case.
-    void check_settings(const Case &c) {
+    void check_settings(const Case &c, u32 fixed_id) {
         restart_trace();
         con.fresh();
         set_sticks(c, stick_sets[0]);
-        start(c, 0x00A1B2C3u);
+        start(c, fixed_id);
         EXPECT_EQ(PROTOCOL_Binding(), c.bind_ms);
         std::string console = con.fresh();
         EXPECT_NE(console.find("Trying to switch banks\nBK2421 detected\n"), std::string::npos);
@@ -741,8 +495,15 @@ class Nrf24MoreTest : public RadioTest {
         Hops used;
         for (const Packet &k : p) {
             EXPECT_EQ(k.rf_setup & 0x28, c.rate);
+            EXPECT_LE(k.channel, 83) << "outside the 2.4 GHz band";
             if (starts_with(k.addr, c.bind_addr)) {
                 if (data.empty()) bind_before++;
+                if (k.data.size() != 15 || c.protocol != PROTOCOL_SymaX) {  // not the wake-up packet
+                    Bytes carried = c.bind_read(k.data);
+                    size_t n = std::min(carried.size(), data_addr.size());
+                    EXPECT_GE(n, 3u) << radio_test::hex(k.data.data(), (unsigned)k.data.size());
+                    EXPECT_TRUE(std::equal(carried.begin(), carried.begin() + (long)n, data_addr.begin()));
+                }
                 continue;
             }
             if (c.framing != nrftrace::PLAIN) {
@@ -784,9 +545,12 @@ class Nrf24MoreTest : public RadioTest {
 
 TEST_F(Nrf24MoreTest, RadioSettingsBindingPeriodsAndHopsPerModule) {
     for (const Case &c : cases()) {
-        SCOPED_TRACE(c.name);
-        check_settings(c);
-        PROTOCOL_DeInit();
+        // Any fixed id, 0 and the extremes included, gives a usable link.
+        for (u32 fixed_id : {0x00A1B2C3u, 0u, 0xFFFFFFFFu, 0x80000000u}) {
+            SCOPED_TRACE(std::string(c.name) + " id " + std::to_string(fixed_id));
+            check_settings(c, fixed_id);
+            PROTOCOL_DeInit();
+        }
     }
 }
 
