@@ -578,3 +578,253 @@ TEST_F(Nrf24MoreTest, PacketsCarryTheChannelsAsTheSticksMove) {
         PROTOCOL_DeInit();
     }
 }
+
+namespace {
+u8 crc8_a5(const Bytes &p, size_t n) {
+    u8 crc = 0xA5;
+    for (size_t i = 0; i < n; i++) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; b++) crc = (crc & 0x80) ? (u8)((crc << 1) ^ 0x07) : (u8)(crc << 1);
+    }
+    return crc;
+}
+const Case &case_named(const char *name) {
+    for (const Case &c : cases())
+        if (std::string(c.name) == name) return c;
+    static const Case none{};
+    ADD_FAILURE() << "no case " << name;
+    return none;
+}
+}  // namespace
+
+// Without an answering receiver (every register reads 0xFF here) these
+// modules never leave binding: HM830 keeps sweeping its bind states, FY319
+// keeps listening, and YD717 with auto-acknowledge keeps waiting for the
+// acknowledge of its first packet.
+TEST_F(Nrf24MoreTest, EndlessBindingWithoutAnAnswer) {
+    Model.protocol = PROTOCOL_HM830;
+    Model.fixed_id = 42;
+    Model.num_channels = 5;
+    PROTOCOL_Init(1);
+    EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+    EMU_ClockAdvance(50000 + 2500 * 28);
+    std::vector<Packet> p = nrftrace::packets(buf.data(), count(), nrftrace::PLAIN);
+    ASSERT_EQ(p.size(), 29u);
+    u8 id[4];
+    u32 v = NRF24_MakeId(nullptr);
+    for (int i = 0; i < 4; i++) id[i] = (u8)(v >> (8 * i));
+    const Bytes data_addr = {id[0], id[1], id[2], id[3], 0x5A};
+    const u8 table[7] = {8, 53, 18, 63, 28, 73, 38};
+    for (size_t i = 0; i < p.size(); i++) {
+        SCOPED_TRACE(i);
+        const Bytes &d = p[i].data;
+        ASSERT_EQ(d.size(), 7u);
+        int n = (int)(i % 7), sweep_b = (int)(i / 7) % 2;
+        EXPECT_EQ(p[i].addr, (Bytes{'H', 'M', '8', '3', '0'}));
+        EXPECT_EQ(p[i].channel, table[n]);
+        EXPECT_EQ(d[0], (sweep_b ? 0xB0 : 0xA0) + n + 1);
+        for (int k = 0; k < 5; k++) EXPECT_EQ(d[1 + k], data_addr[sweep_b ? 4 - k : k]);
+        EXPECT_EQ(d[6], crc8_a5(d, 6));
+        if (i) {
+            EXPECT_EQ(p[i].ms - p[i - 1].ms, 2500u);
+        }
+    }
+    EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+    PROTOCOL_DeInit();
+
+    // FY319 listens in 300 us polls: receive mode, nothing sent, and the
+    // all-0xFF packet the echo bus delivers is not its receiver's.
+    restart_trace();
+    Model.protocol = PROTOCOL_FY326;
+    Model.proto_opts[0] = 1;
+    Model.num_channels = 11;
+    PROTOCOL_Init(1);
+    EMU_ClockAdvance(50000 + 300 * 20);
+    EXPECT_TRUE(nrftrace::packets(buf.data(), count(), nrftrace::PLAIN).empty());
+    std::vector<u32> polls;
+    for (unsigned i : frames_starting(0x61)) polls.push_back(frame(i).ms);
+    ASSERT_GE(polls.size(), 20u);
+    for (size_t i = 1; i < polls.size(); i++) EXPECT_EQ(polls[i] - polls[i - 1], 300u);
+    EXPECT_FALSE(frames_starting(0x20).empty());
+    EXPECT_EQ(tx(frames_starting(0x20).back()), "20 0F");  // receive mode
+    EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+    PROTOCOL_DeInit();
+
+    // YD717 with auto-acknowledge: one data packet, then a STATUS look every 500 us.
+    restart_trace();
+    Model.protocol = PROTOCOL_YD717;
+    Model.proto_opts[0] = 0;
+    Model.proto_opts[1] = 0;
+    Model.num_channels = 9;
+    PROTOCOL_Init(1);
+    EMU_ClockAdvance(50000 + 500 * 20);
+    EXPECT_EQ(nrftrace::packets(buf.data(), count(), nrftrace::PLAIN).size(), 1u);
+    std::vector<u32> looks;
+    for (unsigned i : frames_starting(0x07, 2)) looks.push_back(frame(i).ms);
+    ASSERT_GE(looks.size(), 20u);
+    for (size_t i = looks.size() - 19; i < looks.size(); i++) EXPECT_EQ(looks[i] - looks[i - 1], 500u);
+    EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+}
+
+// SLT has no bind phase; every 100th frame its third send is followed by
+// the address, on channel 80 to the bind address, and the frame rhythm holds.
+TEST_F(Nrf24MoreTest, SltSendsItsAddressEveryHundredFrames) {
+    const Case &c = case_named("SLT");
+    start(c, 77);
+    EMU_ClockAdvance(50000 + 22000 * 201);
+    std::vector<Packet> p = sent(c);
+    std::vector<size_t> binds;
+    for (size_t i = 0; i < p.size(); i++)
+        if (p[i].addr == B_SLT) binds.push_back(i);
+    ASSERT_EQ(binds.size(), 2u);
+    u8 id[4];
+    id_bytes(c, id);
+    for (size_t b : binds) {
+        EXPECT_EQ(b % 301, 300u) << "after 100 frames of three packets";
+        EXPECT_EQ(p[b].channel, 80);
+        EXPECT_EQ(p[b].data, Bytes(id, id + 4));
+        EXPECT_EQ(p[b].ms - p[b - 1].ms, 1000u);
+        if (b + 1 < p.size()) {
+            EXPECT_EQ(p[b + 1].ms - p[b].ms, 19000u);
+            EXPECT_EQ(p[b + 1].addr, Bytes(id, id + 4)) << "back on the data address";
+        }
+    }
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+}
+
+// HiSky and H377 slip bind packet k (of four, in turn) 400 us after each
+// data packet, on channel 81; together the four carry the hop order the
+// data packets follow.
+TEST_F(Nrf24MoreTest, InterleavedBindPacketsRotateAndCarryTheHopOrder) {
+    for (const char *name : {"HiSky", "H377"}) {
+        SCOPED_TRACE(name);
+        const Case &c = case_named(name);
+        restart_trace();
+        start(c, 0xBEEF);
+        EMU_ClockAdvance(1000 + 900 * 40);
+        std::vector<Packet> p = sent(c);
+        std::vector<u8> data_channels, carried;
+        u8 base = c.protocol == PROTOCOL_HiSky ? 0xB0 : 0xC0;
+        int k = 0;
+        for (size_t i = 0; i < p.size(); i++) {
+            if (p[i].addr != c.bind_addr) {
+                data_channels.push_back(p[i].channel);
+                continue;
+            }
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(p[i].channel, 81);
+            EXPECT_EQ(p[i].ms - p[i - 1].ms, 400u);
+            EXPECT_EQ(p[i].data[0], base + k);
+            if (carried.size() < 20) carried.insert(carried.end(), p[i].data.begin() + 5, p[i].data.end());
+            k = (k + 1) & 3;
+        }
+        ASSERT_GE(data_channels.size(), 20u);
+        EXPECT_EQ(carried, std::vector<u8>(data_channels.begin(), data_channels.begin() + 20));
+        EXPECT_EQ(PROTOCOL_Binding() > 0, true);
+        PROTOCOL_DeInit();
+    }
+}
+
+// KN binds on PROTOCMD_BIND, and on a start only with "Re-bind".
+TEST_F(Nrf24MoreTest, KnBindsWhenAskedOrWithRebind) {
+    Case c = case_named("KN WLToys");
+    c.opts[0] = 0;  // "Re-bind" "No"
+    start(c, 9);
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+    EMU_ClockAdvance(50000 + 2000 * 5);
+    std::vector<Packet> p = sent(c);
+    ASSERT_FALSE(p.empty());
+    for (const Packet &k : p) EXPECT_NE(k.addr, B_KN);
+    EXPECT_TRUE(tunes.empty());
+
+    restart_trace();
+    PROTOCOL_Bind();  // KN does not bind on its own: the button asks
+    EXPECT_EQ(PROTOCOL_Binding(), 5u);
+    EXPECT_EQ(tunes, std::vector<u16>{MUSIC_TELEMALARM1});
+    EMU_ClockAdvance(50000 + 1000 * 5 + 2000 * 2);
+    p = sent(c);
+    ASSERT_GE(p.size(), 6u);
+    u8 id[4];
+    id_bytes(c, id);
+    const Hops hops = h_kn(id);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(p[i].addr, B_KN);
+        EXPECT_EQ(p[i].channel, 83);
+        if (i) {
+            EXPECT_EQ(p[i].ms - p[i - 1].ms, 1000u);
+        }
+        EXPECT_EQ(Hops(p[i].data.begin() + 5, p[i].data.begin() + 9), hops);
+        EXPECT_EQ(p[i].data[9], 0) << "format";
+    }
+    EXPECT_EQ(p[5].addr, a_kn(id));
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+    EXPECT_EQ(tunes, (std::vector<u16>{MUSIC_TELEMALARM1, MUSIC_DONE_BINDING}));
+}
+
+// SymaX wakes the receiver with one 15-byte packet on channel 8 first.
+TEST_F(Nrf24MoreTest, SymaXWakesTheReceiverFirst) {
+    for (const char *name : {"SymaX", "SymaX5C"}) {
+        SCOPED_TRACE(name);
+        const Case &c = case_named(name);
+        restart_trace();
+        start(c, 5);
+        EMU_ClockAdvance(50000 + 4000 * 6);
+        std::vector<Packet> p = sent(c);
+        ASSERT_GE(p.size(), 7u);
+        Bytes wake = B_SYMAX;
+        wake.resize(15, 0x00);
+        EXPECT_EQ(p[0].data, wake);
+        EXPECT_EQ(p[0].channel, 8);
+        for (int i = 1; i <= 5; i++) {
+            EXPECT_EQ(p[i].channel, 8);
+            EXPECT_EQ(p[i].data.size(), c.data_len);
+            EXPECT_EQ(p[i].addr, B_SYMAX);
+        }
+        EXPECT_NE(p[6].addr, B_SYMAX);
+        PROTOCOL_DeInit();
+    }
+}
+
+// Every module re-applies a power change while it runs.
+TEST_F(Nrf24MoreTest, PowerChangeReachesTheChipWhileRunning) {
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        Model.tx_power = TXPOWER_150mW;
+        start(c, 3);
+        u32 period = *std::max_element(c.gaps.begin(), c.gaps.end());
+        EMU_ClockAdvance(50000 + (u32)(c.bind_first + 2) * 5000 + 2 * period);
+        Model.tx_power = TXPOWER_1mW;
+        restart_trace();
+        EMU_ClockAdvance(40 * period);
+        std::vector<unsigned> w = frames_starting(0x26, 2);
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(frame(w.back()).tx[1] & 0x06, 0) << "1 mW: the lowest power bits";
+        EXPECT_EQ(frame(w.back()).tx[1] & 0x28, c.rate) << "the bit rate stays";
+        PROTOCOL_DeInit();
+    }
+}
+
+// Stored option values outside their table are put back before use, so a
+// broken model file never picks a format that does not exist.
+TEST_F(Nrf24MoreTest, OptionsOutsideTheirTablesAreRepaired) {
+    const int protocols[] = {PROTOCOL_HiSky, PROTOCOL_YD717, PROTOCOL_SymaX,  PROTOCOL_KN,  PROTOCOL_HONTAI,
+                             PROTOCOL_FY326, PROTOCOL_MJXQ,  PROTOCOL_MT99XX, PROTOCOL_Q303};
+    for (int proto : protocols) {
+        SCOPED_TRACE(proto);
+        for (s16 bad : {(s16)-1, (s16)99, (s16)-32768}) {
+            restart_trace();
+            Model.protocol = (u8)proto;
+            for (auto &o : Model.proto_opts) o = bad;
+            PROTOCOL_Load(0);
+            Model.num_channels = PROTOCOL_NumChannels();
+            PROTOCOL_Init(1);
+            for (int i = 0; i < NUM_PROTO_OPTS; i++)
+                if (NRF24_OptionCount(PROTOCOL_GetOptions(), i) > 0) {
+                    EXPECT_EQ(Model.proto_opts[i], 0) << i;
+                }
+            EMU_ClockAdvance(60000);
+            EXPECT_FALSE(nrftrace::packets(buf.data(), count(), nrftrace::PLAIN).empty());
+            PROTOCOL_DeInit();
+        }
+    }
+}
