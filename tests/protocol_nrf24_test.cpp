@@ -287,3 +287,501 @@ TEST_F(Nrf24Test, ReceiveNeverReadsMoreThanAsked) {
     EXPECT_EQ(frame(r[0]).len, 33);
     EXPECT_EQ(out[32], 0xAA);
 }
+
+// ---------------------------------------------------------------- the modules over one table
+
+namespace {
+// STATUS with TX_DS only: every packet counts as acknowledged.
+u8 acked() {
+    return 0x2E;
+}
+
+using Bytes = std::vector<u8>;
+
+// XN297 frames as a receiver sees them: 5 address bytes, the payload
+// (bit-reversed, whitened) and a CRC-16.
+constexpr u8 scramble[35] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88,
+                             0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC,
+                             0x1B, 0x5D, 0x19, 0x10, 0x24, 0xD3, 0xDC, 0x3F, 0x8E, 0xC5, 0x2F};
+// CRC output XOR of whitened frames with a 5-byte address, by payload length.
+u16 xn297_xorout(unsigned len) {
+    switch (len) {
+        case 15:
+            return 0x9BA7;
+        case 19:
+            return 0x61B1;
+        case 21:
+            return 0x7401;
+        default:
+            return 0;
+    }
+}
+u8 reverse(u8 b) {
+    u8 r = 0;
+    for (int i = 0; i < 8; i++) r = (u8)(r << 1 | ((b >> i) & 1));
+    return r;
+}
+u16 crc16(const u8 *p, size_t n, u16 crc) {
+    for (size_t i = 0; i < n; i++) {
+        crc ^= (u16)(p[i] << 8);
+        for (int b = 0; b < 8; b++) crc = (crc & 0x8000) ? (u16)(crc << 1 ^ 0x1021) : (u16)(crc << 1);
+    }
+    return crc;
+}
+// The payload of an XN297 frame; empty when its CRC is wrong.
+Bytes xn297_payload(const Bytes &f) {
+    if (f.size() < 8) return {};
+    size_t n = f.size() - 7;
+    u16 crc = (u16)(crc16(f.data(), f.size() - 2, 0xB5D2) ^ xn297_xorout((unsigned)n));
+    if (f[f.size() - 2] != (crc >> 8) || f[f.size() - 1] != (crc & 0xFF)) return {};
+    Bytes p;
+    for (size_t i = 0; i < n; i++) p.push_back(reverse((u8)(f[5 + i] ^ scramble[5 + i])));
+    return p;
+}
+// FQ777 frames: whitened address, payload and CRC-16 from 0x3C18.
+Bytes fq777_payload(const Bytes &f) {
+    static const u8 white[15] = {0x70, 0x4F, 0x93, 0x40, 0x64, 0x74, 0x6D, 0x30,
+                                 0x2B, 0xE7, 0x2D, 0x54, 0x5F, 0x8A, 0x1D};
+    if (f.size() != 15) return {};
+    Bytes d(15);
+    for (int i = 0; i < 15; i++) d[i] = f[i] ^ white[i];
+    u16 crc = crc16(d.data(), 13, 0x3C18);
+    if (d[13] != (crc >> 8) || d[14] != (crc & 0xFF)) return {};
+    return Bytes(d.begin() + 5, d.begin() + 13);
+}
+
+enum Framing { PLAIN, XN297, FQ777_FRAMES };
+
+// Readers from the layouts the modules document, giving Channels[0..3] back.
+s32 from(s32 v, s32 lo, s32 hi) {
+    return (s32)((s64)(v - lo) * 20000 / (hi - lo)) - 10000;
+}
+s32 be16(const Bytes &p, int i) {
+    return p[i] << 8 | p[i + 1];
+}
+s32 le16(const Bytes &p, int i) {
+    return p[i] | p[i + 1] << 8;
+}
+void read_bayang(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = from(be16(p, 3 + 2 * k), 0, 1023);
+}
+void read_cflie(const Bytes &p, s32 *c) {
+    c[0] = (s16)le16(p, 1);
+    c[1] = (s16)le16(p, 3);
+    c[3] = (s16)le16(p, 5);
+    c[2] = from(le16(p, 7), 0, 60000);
+}
+void read_inav(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = from(be16(p, 2 + 2 * k), 1000, 2000);
+}
+void read_assan(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = (be16(p, 2 * k) - 1497) * 10000 / 497;
+}
+void read_bluefly(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = from(p[k] << 2 | ((p[6] >> (6 - 2 * k)) & 3), 0, 1023);
+}
+void read_cg023(const Bytes &p, s32 *c) {
+    c[2] = from(p[3], 0, 255);
+    c[3] = from(p[4], 0, 255);
+    c[1] = from(p[5], 0, 255);
+    c[0] = from(p[6], 0, 255);
+}
+void read_cx10(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = from(le16(p, 5 + 2 * k), 1000, 2000);
+}
+void read_esky150(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = from(be16(p, 4 + 2 * k), 1000, 2000);
+}
+void read_esky(const Bytes &p, s32 *c) {
+    for (int k = 0; k < 4; k++) c[k] = from(be16(p, 2 * k), 1000, 2000);
+}
+void read_fq777(const Bytes &p, s32 *c) {
+    c[2] = from(p[0], 0, 255);
+    c[3] = from(p[1], 0, 255);
+    c[1] = from(p[2], 0, 255);
+    c[0] = from(p[3], 0, 255);
+}
+
+// Switch functions recovered: bit k for channel 5 + k.
+u32 sw_byte(const Bytes &p, int i) {
+    return p[i];
+}
+
+struct ModuleCase {
+    const char *name;
+    int protocol;
+    s16 opts[4];
+    u32 fixed_id;
+    bool bind_cmd;  // PROTOCMD_BIND after the start
+    bool ack;       // an acknowledging chip
+    Framing framing;
+    bool (*is_bind)(const Bytes &);
+    unsigned data_len;
+    std::vector<u32> gaps;  // repeating pattern of gaps between data packets
+    int bind_packets;       // -1: binding never ends in the run
+    void (*read)(const Bytes &, s32 *);
+    int tolerance;
+    int switch_byte;  // byte of the switch functions, -1 none
+    u8 sw_value;      // its low 4 bits with channels 6 and 8 on, 5 and 7 off
+    const char *console;
+    u32 run_ms;
+};
+
+bool first_is(const Bytes &p, u8 v) {
+    return !p.empty() && p[0] == v;
+}
+}  // namespace
+
+class Nrf24ModulesTest : public Nrf24Test {
+   protected:
+    void TearDown() override {
+        NRF24_SetAckStatusSource(nullptr);
+        Nrf24Test::TearDown();
+    }
+    struct Sent {
+        u32 ms;
+        Bytes payload;
+    };
+    std::vector<Sent> sent(Framing framing) {
+        std::vector<Sent> v;
+        for (unsigned i : frames_starting(NRF24L01_A0_TX_PAYLOAD, 2)) {
+            Bytes raw(frame(i).tx + 1, frame(i).tx + frame(i).len);
+            Bytes p = framing == XN297          ? xn297_payload(raw)
+                      : framing == FQ777_FRAMES ? fq777_payload(raw)
+                                                : raw;
+            EXPECT_FALSE(p.empty()) << "frame check failed: " << tx(i);
+            v.push_back({frame(i).ms, p});
+        }
+        return v;
+    }
+};
+
+TEST_F(Nrf24ModulesTest, PacketsPeriodsBindingAndChannels) {
+    static const ModuleCase cases[] = {
+        {"Bayang",
+         PROTOCOL_BAYANG,
+         {0, 0, 0, 0},
+         0x1234,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xA4); },
+         15,
+         {450},
+         10,
+         read_bayang,
+         25,
+         1,
+         0x0A,
+         "",
+         60000},
+        {"Bayang telemetry",
+         PROTOCOL_BAYANG,
+         {1, 0, 0, 0},
+         99,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xA4); },
+         15,
+         {450},
+         10,
+         read_bayang,
+         25,
+         1,
+         0x0A,
+         "",
+         60000},
+        {"CFlie",
+         PROTOCOL_CFlie,
+         {1, 0, 0, 0},
+         105,
+         false,
+         true,
+         PLAIN,
+         [](const Bytes &) { return false; },
+         10,
+         {10000},
+         0,
+         read_cflie,
+         1,
+         9,
+         0x00,
+         "cflie init\n",
+         300000},
+        {"iNAV",
+         PROTOCOL_INAV,
+         {0, 0, 0, 0},
+         77,
+         false,
+         false,
+         PLAIN,
+         [](const Bytes &p) { return first_is(p, 0xAE); },
+         26,
+         {4000},
+         4,
+         read_inav,
+         25,
+         -1,
+         0,
+         "",
+         200000},
+        {"ASSAN",
+         PROTOCOL_ASSAN,
+         {0, 0, 0, 0},
+         5,
+         false,
+         false,
+         PLAIN,
+         [](const Bytes &) { return false; },
+         20,
+         {5000, 2000},
+         0,
+         read_assan,
+         25,
+         -1,
+         0,
+         "",
+         200000},
+        {"BlueFly",
+         PROTOCOL_BLUEFLY,
+         {0, 0, 0, 0},
+         6,
+         false,
+         false,
+         PLAIN,
+         [](const Bytes &p) { return first_is(p, 0xB1); },
+         12,
+         {600},
+         13,
+         read_bluefly,
+         25,
+         -1,
+         0,
+         "Effective id: ",
+         30000},
+        {"CG023",
+         PROTOCOL_CG023,
+         {0, 1, 0, 0},
+         0,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xAA); },
+         15,
+         {8200},
+         20,
+         read_cg023,
+         100,
+         10,
+         0x0A,
+         "",
+         400000},
+        {"YD-829",
+         PROTOCOL_CG023,
+         {1, 0, 0, 0},
+         0,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xAA); },
+         15,
+         {4100},
+         20,
+         read_cg023,
+         100,
+         10,
+         0x0A,
+         "",
+         200000},
+        {"CX10 Green",
+         PROTOCOL_CX10,
+         {0, 0, 0, 0},
+         8,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xAA); },
+         15,
+         {1316},
+         4,
+         read_cx10,
+         25,
+         13,
+         0x0A,
+         "",
+         40000},
+        {"CX10 Q282",
+         PROTOCOL_CX10,
+         {3, 0, 0, 0},
+         8,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xAA); },
+         21,
+         {1316},
+         4,
+         read_cx10,
+         25,
+         13,
+         0x0A,
+         "",
+         40000},
+        {"CX10 Blue-A",
+         PROTOCOL_CX10,
+         {1, 0, 0, 0},
+         8,
+         false,
+         false,
+         XN297,
+         [](const Bytes &p) { return first_is(p, 0xAA); },
+         19,
+         {},
+         -1,
+         nullptr,
+         0,
+         -1,
+         0,
+         "",
+         100000},
+        {"ESky150",
+         PROTOCOL_ESKY150,
+         {0, 0, 0, 0},
+         9,
+         false,
+         false,
+         PLAIN,
+         [](const Bytes &p) { return p.size() == 15 && p[13] == 0xBB; },
+         15,
+         {4800},
+         0,
+         read_esky150,
+         25,
+         12,
+         0x02,
+         "ESky2 protocol started\nUsing channels ",
+         100000},
+        {"ESky150 re-bind",
+         PROTOCOL_ESKY150,
+         {1, 0, 0, 0},
+         9,
+         false,
+         false,
+         PLAIN,
+         [](const Bytes &p) { return p.size() == 15 && p[13] == 0xBB; },
+         15,
+         {4800},
+         5,
+         read_esky150,
+         25,
+         12,
+         0x02,
+         "ESky2 protocol started\n",
+         100000},
+        {"ESky",
+         PROTOCOL_ESKY,
+         {0, 0, 0, 0},
+         10,
+         false,
+         false,
+         PLAIN,
+         [](const Bytes &p) { return p.size() == 13 && p[12] == 0xEB; },
+         13,
+         {3333},
+         0,
+         read_esky,
+         25,
+         -1,
+         0,
+         "",
+         100000},
+        {"ESky bind",
+         PROTOCOL_ESKY,
+         {0, 0, 0, 0},
+         10,
+         true,
+         false,
+         PLAIN,
+         [](const Bytes &p) { return p.size() == 13 && p[12] == 0xEB; },
+         13,
+         {3333},
+         1000,
+         read_esky,
+         25,
+         -1,
+         0,
+         "",
+         3400000},
+        {"FQ777",
+         PROTOCOL_FQ777,
+         {0, 0, 0, 0},
+         11,
+         false,
+         false,
+         FQ777_FRAMES,
+         [](const Bytes &p) { return first_is(p, 0x20); },
+         8,
+         {2000},
+         20,
+         read_fq777,
+         100,
+         4,
+         0x0A,
+         "",
+         100000},
+    };
+    const s32 sticks[4] = {-6000, 3000, 8000, -2500};
+    for (const ModuleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_trace();
+        ConsoleReader con;
+        con.fresh();
+        NRF24_SetAckStatusSource(c.ack ? acked : nullptr);
+        Model.protocol = (u8)c.protocol;
+        for (int i = 0; i < 4; i++) Model.proto_opts[i] = c.opts[i];
+        Model.fixed_id = c.fixed_id;
+        PROTOCOL_Load(0);
+        Model.num_channels = (u8)PROTOCOL_NumChannels();
+        for (int i = 0; i < 4; i++) Channels[i] = sticks[i];
+        for (int i = 4; i < 12; i++) Channels[i] = (i % 2) ? 10000 : -10000;  // channels 6, 8, ... on
+        PROTOCOL_Init(1);
+        if (c.bind_cmd) PROTOCOL_Bind();
+        EMU_ClockAdvance(c.run_ms);
+        std::vector<Sent> s = sent(c.framing);
+        ASSERT_GE(s.size(), 3u);
+        std::string out = con.fresh();
+        EXPECT_NE(out.find("Trying to switch banks\nBK2421 detected\n"), std::string::npos);
+        if (*c.console) {
+            EXPECT_NE(out.find(c.console), std::string::npos) << out.substr(0, 300);
+        }
+
+        int binds = 0;
+        std::vector<Sent> data;
+        for (const Sent &k : s) {
+            if (c.is_bind(k.payload))
+                binds++;
+            else
+                data.push_back(k);
+        }
+        if (c.bind_packets < 0) {
+            EXPECT_TRUE(data.empty());
+            EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+            continue;
+        }
+        EXPECT_EQ(binds, c.bind_packets);
+        EXPECT_EQ(PROTOCOL_Binding(), 0u) << "binding is over";
+        ASSERT_GE(data.size(), 2 * c.gaps.size() + 1);
+        for (size_t i = 1; i < data.size(); i++) {
+            EXPECT_EQ(data[i].payload.size(), c.data_len);
+            EXPECT_EQ(data[i].ms - data[i - 1].ms, c.gaps[(i - 1) % c.gaps.size()]) << "packet " << i;
+        }
+        s32 got[4];
+        c.read(data.back().payload, got);
+        for (int k = 0; k < 4; k++) EXPECT_NEAR(got[k], sticks[k], c.tolerance) << "channel " << k + 1;
+        if (c.switch_byte >= 0) {
+            EXPECT_EQ(sw_byte(data.back().payload, c.switch_byte) & 0x0F, c.sw_value);
+        }
+        PROTOCOL_DeInit();
+    }
+}

@@ -56,50 +56,6 @@
     return PROTOCOL_PlaceholderCmds(PROTOCOL_SFHSS, cmd);
 }
 
-[[gnu::weak]] uintptr_t V202_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_V202, cmd);
-}
-
-[[gnu::weak]] uintptr_t CFlie_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_CFlie, cmd);
-}
-
-[[gnu::weak]] uintptr_t ESKY150_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_ESKY150, cmd);
-}
-
-[[gnu::weak]] uintptr_t ESKY_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_ESKY, cmd);
-}
-
-[[gnu::weak]] uintptr_t BlueFly_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_BLUEFLY, cmd);
-}
-
-[[gnu::weak]] uintptr_t CX10_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_CX10, cmd);
-}
-
-[[gnu::weak]] uintptr_t CG023_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_CG023, cmd);
-}
-
-[[gnu::weak]] uintptr_t Bayang_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_BAYANG, cmd);
-}
-
-[[gnu::weak]] uintptr_t ASSAN_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_ASSAN, cmd);
-}
-
-[[gnu::weak]] uintptr_t FQ777_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_FQ777, cmd);
-}
-
-[[gnu::weak]] uintptr_t INAV_Cmds(enum ProtoCmds cmd) {
-    return PROTOCOL_PlaceholderCmds(PROTOCOL_INAV, cmd);
-}
-
 [[gnu::weak]] uintptr_t PPMOUT_Cmds(enum ProtoCmds cmd) {
     return PROTOCOL_PlaceholderCmds(PROTOCOL_PPM, cmd);
 }

@@ -7,6 +7,8 @@
 
 namespace {
 u8 framing = NRF24_PLAIN;
+u8 (*ack_status_source)() = nullptr;
+u16 (*timer_cb)() = nullptr;
 
 bool xn297() {
     return framing != NRF24_PLAIN;
@@ -96,6 +98,12 @@ int NRF24_ChipSetup(const Nrf24Setup &s) {
     return NRF24_DetectBK2421ForRate(s.bitrate);
 }
 
+void NRF24_SetMode(enum TXRX_State mode) {
+    NRF24L01_SetTxRxMode(mode);
+    if (!xn297() || mode == TXRX_OFF) return;
+    XN297_Configure(mode == TX_EN ? 0x0E : 0x0F);
+}
+
 u8 NRF24_Send(const u8 *payload, u8 len) {
     NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();
@@ -109,8 +117,14 @@ u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len) {
     return NRF24_Send(payload, len);
 }
 
+void NRF24_SetAckStatusSource(u8 (*source)()) {
+    ack_status_source = source;
+}
+
 u8 NRF24_PacketAck() {
-    switch (NRF24L01_ReadReg(NRF24L01_07_STATUS) & 0x30) {
+    u8 status = NRF24L01_ReadReg(NRF24L01_07_STATUS);
+    if (ack_status_source) status = ack_status_source();
+    switch (status & 0x30) {
         case 0x20:
             return PKT_ACKED;
         case 0x10:
@@ -249,6 +263,15 @@ void NRF24_RepairOptions(const char *const *opts) {
             v = 0;
         }
     }
+}
+
+void NRF24_StartTimer(unsigned first_us, u16 (*cb)()) {
+    timer_cb = cb;
+    CLOCK_StartTimer(first_us, cb);
+}
+
+Nrf24Callback NRF24_TimerCallback() {
+    return timer_cb;
 }
 
 uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {

@@ -21,7 +21,7 @@
 //       CLOCK_StopTimer(); chip_setup(); NRF24_PowerInit(&power);
 //       u32 id = NRF24_MakeId(nullptr);
 //       NRF24_BindBegin(&bind, packets, ms);     // SetBindState + binding tune
-//       CLOCK_StartTimer(first_delay, callback);
+//       NRF24_StartTimer(first_delay, callback);
 //   }
 //   constexpr Nrf24Module module = {start, 11, 11, opts, 0, 1, TELEM_DSM, 1, nullptr, nullptr};
 //   uintptr_t Xyz_Cmds(enum ProtoCmds cmd) { return NRF24_Cmds(module, cmd); }
@@ -77,6 +77,10 @@ int NRF24_DetectBK2421ForRate(u8 bitrate);
 u8 NRF24_Framing();
 void NRF24_SetFraming(u8 framing);
 
+// NRF24L01_SetTxRxMode; with XN297 framing CONFIG is then written again
+// through the XN297 layer so that the chip's own CRC stays off.
+void NRF24_SetMode(enum TXRX_State mode);
+
 // Flush TX, clear the interrupt flags and write the payload, through the
 // XN297 layer when the framing says so. Returns the status byte.
 u8 NRF24_Send(const u8 *payload, u8 len);
@@ -86,6 +90,10 @@ u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len);
 // Acknowledge check after a send: STATUS bits 0x30.
 enum Nrf24Ack : u8 { PKT_PENDING = 0, PKT_ACKED = 1, PKT_TIMEOUT = 2 };
 u8 NRF24_PacketAck();
+// Tests without an acknowledging chip: after STATUS has been read on the
+// bus, `source` (when set) supplies the value the acknowledge check uses.
+// nullptr (the default) keeps what the chip answered.
+void NRF24_SetAckStatusSource(u8 (*source)());
 
 // A received payload of exactly `len` bytes (at most 32) into buf when
 // STATUS reports RX_DR; returns the length read or 0. Through the XN297
@@ -151,6 +159,13 @@ u32 NRF24_SwitchFlags(const Nrf24SwitchFlag *table, int n);
 void NRF24_RepairOptions(const char *const *opts);
 // Number of values of option `idx` (list options), or 0 for numeric or absent.
 int NRF24_OptionCount(const char *const *opts, int idx);
+
+// ---------------------------------------------------------------- timer
+// CLOCK_StartTimer, remembering the callback so that benchmarks and tests
+// can run one callback on its own.
+void NRF24_StartTimer(unsigned first_us, u16 (*cb)());
+typedef u16 (*Nrf24Callback)();
+Nrf24Callback NRF24_TimerCallback();
 
 // ---------------------------------------------------------------- command entry
 struct Nrf24Module {
