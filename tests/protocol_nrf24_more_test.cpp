@@ -22,6 +22,10 @@ using Values = std::map<int, s32>;  // Channels index -> value carried
 
 namespace {
 std::vector<u16> tunes;
+u8 ack_status = 0xFF;
+u8 ack_status_now() {
+    return ack_status;
+}
 void watch_tune(u16 m) {
     tunes.push_back(m);
 }
@@ -156,7 +160,24 @@ Values read_q303(const Bytes &p) {
     return v;
 }
 
+u8 crc8_a5(const Bytes &p, size_t n) {
+    u8 crc = 0xA5;
+    for (size_t i = 0; i < n; i++) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; b++) crc = (crc & 0x80) ? (u8)((crc << 1) ^ 0x07) : (u8)(crc << 1);
+    }
+    return crc;
+}
+Values read_hm830(const Bytes &p) {  // TAERG
+    if (p.size() != 7 || p[6] != crc8_a5(p, 6) || p[5] < 1 || p[5] > 7) return {};
+    return {{0, from8(p[0])}, {1, from8(p[1])}, {2, from8(p[2])}, {3, from8(p[3])}, {4, from8(p[4])}};
+}
+
 // ---- bind packet readers: the data address (or its first bytes) carried
+Bytes bind_hm830(const Bytes &p) {
+    if (p.size() != 7 || p[6] != crc8_a5(p, 6) || (p[0] & 0xF0) != 0xA0) return {};
+    return Bytes(p.begin() + 1, p.begin() + 6);
+}
 Bytes bind_slt(const Bytes &p) {
     return p.size() == 4 ? p : Bytes{};
 }
@@ -265,6 +286,9 @@ Bytes a_mt99xx(const u8 *id) {
 Bytes a_q303(const u8 *id) {
     return addr_plus(id, 4, 0x33);
 }
+Bytes a_hm830(const u8 *id) {
+    return addr_plus(id, 4, 0x5A);
+}
 
 Hops h_slt(const u8 *id) {
     const u8 st[8] = {5, 7, 11, 13, 17, 19, 23, 25};
@@ -314,6 +338,9 @@ Hops h_yz(const u8 *) {
 Hops h_ls114(const u8 *) {
     return {45};
 }
+Hops h_hm830(const u8 *) {
+    return {8, 53, 18, 63, 28, 73, 38};
+}
 Hops h_q303(const u8 *id) {
     return banded(id, 3, 18, 19, 4);
 }
@@ -344,7 +371,8 @@ struct Case {
     bool taerg;                         // Channels[0] throttle, [1] aileron, [2] elevator, [3] rudder
     bool other_ok;                      // packets that are neither bind nor data (failsafe)
     const char *console;
-    bool records_id;  // id from the record checksums
+    bool records_id;     // id from the record checksums
+    bool acked = false;  // the chip reports every packet acknowledged
 };
 
 const Bytes B_SLT = {0xC3, 0xC3, 0xAA, 0x55}, B_HISKY = {0x12, 0x23, 0x34, 0x45, 0x56},
@@ -352,7 +380,8 @@ const Bytes B_SLT = {0xC3, 0xC3, 0xAA, 0x55}, B_HISKY = {0x12, 0x23, 0x34, 0x45,
             B_SYMAX = {0xAB, 0xAC, 0xAD, 0xAE, 0xAF}, B_KN = {'K', 'N', 'D', 'Z', 'K'},
             B_FY326 = {0x15, 0x1E, 0x39}, B_HONTAI = {0xD2, 0xB5, 0x99, 0xB3, 0x4A},
             B_H8_3D = {0xC4, 0x57, 0x09, 0x65, 0x21}, B_MJXQ = {0x6D, 0x6A, 0x77, 0x77, 0x77},
-            B_MT99XX = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC}, B_Q303 = {0x51, 0x30, 0x33, 0x4F, 0x4B};
+            B_MT99XX = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC}, B_Q303 = {0x51, 0x30, 0x33, 0x4F, 0x4B},
+            B_HM830 = {'H', 'M', '8', '3', '0'};
 constexpr const char *BK = "BK2421 detected\n";
 using nrftrace::PLAIN;
 using nrftrace::XN297;
@@ -403,6 +432,11 @@ const std::vector<Case> &cases() {
          h_yz, read_mt99xx, 9, 4, bind_mt99xx, false, false, BK, true},
         {"MT99XX LS114", PROTOCOL_MT99XX, {3}, XN297_UNSCRAMBLED, R1M, 9, {2625}, 20, 52, B_MT99XX, a_mt99xx,
          h_ls114, read_mt99xx, 9, 4, bind_mt99xx, false, false, BK, true},
+        // With a receiver that acknowledges: binding ends at the first answer.
+        {"HM830 acknowledged", PROTOCOL_HM830, {0}, PLAIN, R1M, 7, {2000}, 1, ENDLESS, B_HM830, a_hm830, h_hm830,
+         read_hm830, 5, 5, bind_hm830, true, false, BK, false, true},
+        {"YD717 acknowledged", PROTOCOL_YD717, {2, 0}, PLAIN, R1M, 9, {1000}, 0, ENDLESS, B_YD717, a_yd717,
+         h_yd717, read_yd717, 9, 4, bind_yd717, false, false, BK, false, true},
         {"Q303", PROTOCOL_Q303, {0}, XN297_UNSCRAMBLED, R250K, 10, {1500}, 4, 6, B_Q303, a_q303, h_q303,
          read_q303, 11, 4, bind_q303, false, false, BK, false},
         {"Q303 CX10D", PROTOCOL_Q303, {2}, XN297, R1M, 11, {3000}, 4, 12, B_Q303, a_q303, h_cx10d,
@@ -438,6 +472,7 @@ class Nrf24MoreTest : public RadioTest {
     void TearDown() override {
         CONSOLE_CaptureEnd();
         MUSIC_SetPlayObserver(nullptr);
+        NRF24_SetAckStatusSource(nullptr);
         RadioTest::TearDown();
     }
     void set_sticks(const Case &c, const Sticks &s) {
@@ -455,6 +490,8 @@ class Nrf24MoreTest : public RadioTest {
         for (int k = 0; k < 8; k++) Channels[4 + k] = (s.switches >> k) & 1 ? 10000 : -10000;
     }
     void start(const Case &c, u32 fixed_id) {
+        ack_status = 0x2E;  // TX_DS
+        NRF24_SetAckStatusSource(c.acked ? ack_status_now : nullptr);
         Model.protocol = (u8)c.protocol;
         Model.fixed_id = fixed_id;
         for (int i = 0; i < 4; i++) Model.proto_opts[i] = c.opts[i];
@@ -580,14 +617,6 @@ TEST_F(Nrf24MoreTest, PacketsCarryTheChannelsAsTheSticksMove) {
 }
 
 namespace {
-u8 crc8_a5(const Bytes &p, size_t n) {
-    u8 crc = 0xA5;
-    for (size_t i = 0; i < n; i++) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; b++) crc = (crc & 0x80) ? (u8)((crc << 1) ^ 0x07) : (u8)(crc << 1);
-    }
-    return crc;
-}
 const Case &case_named(const char *name) {
     for (const Case &c : cases())
         if (std::string(c.name) == name) return c;
@@ -826,5 +855,40 @@ TEST_F(Nrf24MoreTest, OptionsOutsideTheirTablesAreRepaired) {
             EXPECT_FALSE(nrftrace::packets(buf.data(), count(), nrftrace::PLAIN).empty());
             PROTOCOL_DeInit();
         }
+    }
+}
+
+// YD717: a data packet that times out sends five bind packets to the bind
+// address and tries again; the first acknowledged data packet ends binding.
+TEST_F(Nrf24MoreTest, Yd717OffersItsAddressUntilAcknowledged) {
+    const Case &c = case_named("YD717 acknowledged");
+    start(c, 21);
+    ack_status = 0x1E;  // MAX_RT: nobody answered
+    EMU_ClockAdvance(50000 + 500 * 2 * 13);
+    std::vector<Packet> p = sent(c);
+    ASSERT_GE(p.size(), 13u);
+    u8 id[4];
+    id_bytes(c, id);
+    for (size_t i = 0; i < 13; i++) {
+        bool data = i % 6 == 0;  // data, five bind packets, data, ...
+        EXPECT_EQ(p[i].addr, data ? a_yd717(id) : B_YD717) << i;
+        EXPECT_EQ(data ? read_yd717(p[i].data).size() : bind_yd717(p[i].data).size(), data ? 9u : 5u) << i;
+        if (i) {
+            EXPECT_EQ(p[i].ms - p[i - 1].ms, 1000u) << i;
+        }
+    }
+    EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+    EXPECT_EQ(tunes, std::vector<u16>{MUSIC_TELEMALARM1});
+    ack_status = 0x2E;
+    EMU_ClockAdvance(500 * 2 * 8);
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+    EXPECT_EQ(tunes, (std::vector<u16>{MUSIC_TELEMALARM1, MUSIC_DONE_BINDING}));
+    size_t before = sent(c).size();
+    EMU_ClockAdvance(1000 * 5);
+    p = sent(c);
+    ASSERT_EQ(p.size(), before + 5);
+    for (size_t i = before; i < p.size(); i++) {
+        EXPECT_EQ(p[i].addr, a_yd717(id));
+        EXPECT_EQ(p[i].ms - p[i - 1].ms, 1000u);
     }
 }

@@ -85,7 +85,7 @@ bool receiver_spoke() {
 }
 
 void to_data() {
-    NRF24L01_SetTxRxMode(TX_EN);
+    NRF24_SetMode(TX_EN);
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, width);
     NRF24_BindEnd(&bind);
     phase = DATA;
@@ -99,7 +99,7 @@ u16 fy326_callback() {
             phase = LISTEN_OPEN;
             return PERIOD - LISTEN;
         case LISTEN_OPEN:
-            NRF24L01_SetTxRxMode(RX_EN);
+            NRF24_SetMode(RX_EN);
             phase = LISTEN_CLOSE;
             return LISTEN;
         case LISTEN_CLOSE:
@@ -108,7 +108,7 @@ u16 fy326_callback() {
             break;
         case WAIT_RX:
             if (!receiver_spoke()) return LISTEN;
-            NRF24L01_SetTxRxMode(TX_EN);
+            NRF24_SetMode(TX_EN);
             answers = ANSWERS;
             phase = ANSWER;
             [[fallthrough]];
@@ -144,17 +144,18 @@ void fy326_start(int) {
     s.tx_addr = bind_addr;
     s.rx_addr = bind_addr;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = 0;
     if (format == FORMAT_FY319) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
-        NRF24L01_SetTxRxMode(RX_EN);
+        NRF24_SetMode(RX_EN);
         phase = WAIT_RX;
     } else {
         NRF24_BindBegin(&bind, 1, 2);
         phase = BIND_SEND;
     }
-    CLOCK_StartTimer(50000, fy326_callback);
+    NRF24_StartTimer(50000, fy326_callback);
 }
 
 constexpr Nrf24Module module = {fy326_start, 11, 11, fy326_opts, -1, 0, 0, 1, nullptr, nullptr};

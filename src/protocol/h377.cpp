@@ -100,11 +100,12 @@ void h377_start(int) {
     s.payload_width = PKT_LEN;
     s.tx_addr = addr;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     tfp_printf("=>H377 : id %02X %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
     hop_idx = step = bind_k = frames = 0;
     NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
-    CLOCK_StartTimer(1000, h377_callback);
+    NRF24_StartTimer(1000, h377_callback);
 }
 
 constexpr Nrf24Module module = {h377_start, 6, 6, nullptr, -1, 0, 0, 0, nullptr, nullptr};

@@ -89,10 +89,11 @@ void h8_3d_start(int) {
     s.tx_addr = bind_addr;
     s.payload_width = PKT_LEN;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(50000, h8_3d_callback);
+    NRF24_StartTimer(50000, h8_3d_callback);
 }
 
 constexpr Nrf24Module module = {h8_3d_start, 11, 11, nullptr, -1, 0, 0, 1, nullptr, nullptr};

@@ -147,11 +147,12 @@ void hisky_start(int) {
     s.payload_width = PKT_LEN;
     s.tx_addr = addr;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = step = bind_k = 0;
     frames = 0;
     NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
-    CLOCK_StartTimer(1000, hisky_callback);
+    NRF24_StartTimer(1000, hisky_callback);
 }
 
 constexpr Nrf24Module module = {hisky_start, 7, 6, hisky_opts, -1, 0, 0, 0, nullptr, nullptr};

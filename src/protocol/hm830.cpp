@@ -120,12 +120,13 @@ void hm830_start(int) {
     s.setup_retr = 0x13;
     s.payload_width = PKT_LEN;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     set_address(bind_addr);
     NRF24_PowerInit(&power);
     state = HM830_BIND1A;
     bind_sent = 0;
     NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
-    CLOCK_StartTimer(50000, hm830_callback);
+    NRF24_StartTimer(50000, hm830_callback);
 }
 
 constexpr Nrf24Module module = {hm830_start, 5, 5, nullptr, -1, 0, 0, 1, nullptr, nullptr};

@@ -99,10 +99,11 @@ void hontai_start(int) {
     s.tx_addr = bind_addr;
     s.payload_width = DATA_LEN;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     ch_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(50000, hontai_callback);
+    NRF24_StartTimer(50000, hontai_callback);
 }
 
 constexpr Nrf24Module module = {hontai_start, 11, 11, hontai_opts, -1, 0, 0, 1, nullptr, nullptr};

@@ -120,6 +120,7 @@ void kn_start(int bind_req) {
     s.payload_width = PKT_LEN;
     s.tx_addr = binding ? bind_addr : addr;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     tfp_printf(format ? "KN protocol: Feilun\n" : "KN protocol: WL Toys\n");
     tfp_printf("FQ ch %02u %02u %02u %02u\n", hop[0], hop[1], hop[2], hop[3]);
@@ -128,7 +129,7 @@ void kn_start(int bind_req) {
     bind.left = 0;
     bind.endless = 0;
     if (binding) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(50000, kn_callback);
+    NRF24_StartTimer(50000, kn_callback);
 }
 
 constexpr Nrf24Module module = {kn_start, 11, 11, KN_PROTOCOL_OPTIONS, -1, 0, 0, 0, nullptr, nullptr};

@@ -97,10 +97,11 @@ void mjxq_start(int) {
     s.tx_addr = bind_addr;
     s.payload_width = PKT_LEN;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(50000, mjxq_callback);
+    NRF24_StartTimer(50000, mjxq_callback);
 }
 
 constexpr Nrf24Module module = {mjxq_start, 12, 12, mjxq_opts, -1, 0, 0, 1, nullptr, nullptr};

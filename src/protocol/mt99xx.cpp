@@ -102,10 +102,11 @@ void mt99xx_start(int) {
     s.tx_addr = bind_addr;
     s.payload_width = PKT_LEN;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
-    CLOCK_StartTimer(50000, mt99xx_callback);
+    NRF24_StartTimer(50000, mt99xx_callback);
 }
 
 constexpr Nrf24Module module = {mt99xx_start, 9, 9, mt99xx_opts, -1, 0, 0, 1, nullptr, nullptr};

@@ -108,10 +108,11 @@ void q303_start(int) {
     s.tx_addr = bind_addr;
     s.payload_width = len;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, period / 250);
-    CLOCK_StartTimer(50000, q303_callback);
+    NRF24_StartTimer(50000, q303_callback);
 }
 
 constexpr Nrf24Module module = {q303_start, 11, 11, q303_opts, -1, 0, 0, 1, nullptr, nullptr};

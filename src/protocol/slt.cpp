@@ -97,6 +97,7 @@ void slt_start(int) {
     s.payload_width = PKT_LEN;
     s.tx_addr = tx_id;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     tfp_printf("Using id:%02X%02X%02X%02X fh: ", tx_id[0], tx_id[1], tx_id[2], tx_id[3]);
     for (u8 c : hop) tfp_printf("%d ", c);
@@ -104,7 +105,7 @@ void slt_start(int) {
     hop_idx = 0;
     send_no = 0;
     frames = 0;
-    CLOCK_StartTimer(50000, slt_callback);
+    NRF24_StartTimer(50000, slt_callback);
 }
 
 constexpr Nrf24Module module = {slt_start, 6, 6, nullptr, -1, 0, 0, 1, nullptr, nullptr};

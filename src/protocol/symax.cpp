@@ -119,11 +119,12 @@ void symax_start(int) {
     s.payload_width = len;
     s.tx_addr = bind_addr;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     hop_idx = 0;
     woke = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
-    CLOCK_StartTimer(50000, symax_callback);
+    NRF24_StartTimer(50000, symax_callback);
 }
 
 constexpr Nrf24Module module = {symax_start, 9, 6, symax_opts, -1, 0, 0, 1, nullptr, nullptr};

@@ -154,6 +154,7 @@ void yd717_start(int) {
     s.rf_ch = CHANNEL;
     s.payload_width = len;
     NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
     NRF24_PowerInit(&power);
     bound = 0;
     printed = 0;
@@ -166,7 +167,7 @@ void yd717_start(int) {
         bind_left = BIND_PACKETS;
         phase = BIND_SEND;
     }
-    CLOCK_StartTimer(50000, yd717_callback);
+    NRF24_StartTimer(50000, yd717_callback);
 }
 
 constexpr Nrf24Module module = {yd717_start, 9, 5, yd717_opts, -1, 0, 0, 1, nullptr, nullptr};
