@@ -4,8 +4,10 @@
 // settings, payload sizes, periods, bind sequences, hop channels, console
 // lines, and the channel values carried for several stick positions.
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "protocol/nrf24_common.h"
 #include "protocol_test_util.h"
 #include "support/console_reader.h"
+#include "support/emu_run.h"
 #include "support/nrf24_trace.h"
 
 using nrftrace::Packet;
@@ -617,6 +620,9 @@ TEST_F(Nrf24MoreTest, PacketsCarryTheChannelsAsTheSticksMove) {
 }
 
 namespace {
+bool starts_with_bytes(const Bytes &a, const Bytes &prefix) {
+    return a.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), a.begin());
+}
 const Case &case_named(const char *name) {
     for (const Case &c : cases())
         if (std::string(c.name) == name) return c;
@@ -890,5 +896,90 @@ TEST_F(Nrf24MoreTest, Yd717OffersItsAddressUntilAcknowledged) {
     for (size_t i = before; i < p.size(); i++) {
         EXPECT_EQ(p[i].addr, a_yd717(id));
         EXPECT_EQ(p[i].ms - p[i - 1].ms, 1000u);
+    }
+}
+
+// ---- end to end: the headless emulator with a model file, keys and the
+// radio trace
+
+namespace {
+// "<ms> <MODULE> tx <hex...> rx <hex...>" lines back into bus frames.
+std::vector<EmuSpiFrame> read_trace(const std::filesystem::path &file) {
+    std::vector<EmuSpiFrame> frames;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        EmuSpiFrame f{};
+        std::string module, word;
+        if (!(s >> f.ms >> module >> word) || word != "tx") continue;
+        f.module = module == "NRF24L01" ? (u8)NRF24L01 : (u8)0xFF;
+        while (s >> word && word != "rx")
+            if (f.len < sizeof(f.tx)) f.tx[f.len++] = (u8)std::stoul(word, nullptr, 16);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+}  // namespace
+
+class Nrf24MoreEmu : public emurun::EmuTest {};
+
+TEST_F(Nrf24MoreEmu, KeysMoveTheChannelsInTheTrace) {
+    struct Run {
+        const char *name;
+        const char *protocol;
+        const char *order[4];  // inputs on Ch1..Ch4
+    };
+    const Run runs[] = {
+        {"HonTai", "HonTai", {"AIL", "ELE", "THR", "RUD"}},
+        {"KN WLToys", "KN", {"THR", "AIL", "ELE", "RUD"}},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        const Case &c = case_named(r.name);
+        const std::filesystem::path data = dir / r.name;
+        std::filesystem::create_directories(data / "models");
+        std::ofstream(data / "hardware.ini") << "[modules]\nenable-NRF24L01=A15\n";
+        std::filesystem::copy_file(emurun::shipped_data / "tx.ini", data / "tx.ini");  // stick mode 2
+        std::ostringstream model;
+        model << "name=Nrf\n[radio]\nprotocol=" << r.protocol << "\nnum_channels=11\nfixed_id=4660\n";
+        for (int ch = 0; ch < 4; ch++)
+            model << "[channel" << ch + 1 << "]\ntemplate=simple\n[mixer]\nsrc=" << r.order[ch] << "\ndest=Ch"
+                  << ch + 1 << "\n";
+        std::ofstream(data / "models" / "model1.ini") << model.str();
+        // KN binds only on request; "Re-bind" is its first option.
+        const std::string script =
+            "wait 60000\nprint channels\nkey q\nkey q\nkey q\nkey r\nkey d\nkey d\nkey w\n"
+            "wait 6000\nprint channels\n";
+        emurun::EmuResult res = emurun::run_script(dir, script, data.string(),
+                                                   "--mute --trace-radio '" + (dir / "trace").string() + "'");
+        ASSERT_EQ(res.status, 0) << res.out << res.err;
+        EXPECT_NE(res.out.find("BK2421 detected"), std::string::npos) << res.out;
+
+        std::vector<EmuSpiFrame> frames = read_trace(dir / "trace");
+        std::vector<Packet> p = nrftrace::packets(frames.data(), (unsigned)frames.size(), c.framing);
+        ASSERT_FALSE(p.empty());
+        Values v;
+        for (auto k = p.rbegin(); k != p.rend() && v.empty(); ++k)
+            if (!starts_with_bytes(k->addr, c.bind_addr)) v = c.read(k->data);
+        ASSERT_FALSE(v.empty());
+        // What the mixer made of the keys, as the emulator prints it.
+        std::vector<std::vector<s32>> prints;
+        std::istringstream out(res.out);
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind("channels:", 0) != 0) continue;
+            std::istringstream l(line.substr(9));
+            std::vector<s32> ch;
+            for (s32 x; l >> x;) ch.push_back(x);
+            prints.push_back(ch);
+        }
+        ASSERT_EQ(prints.size(), 2u);
+        ASSERT_GE(prints[1].size(), 4u);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_NE(prints[0][i], prints[1][i]) << "the keys move channel " << i + 1;
+            EXPECT_NEAR(v[i], prints[1][i], 100) << "channel " << i + 1;
+        }
+        std::filesystem::remove(dir / "trace");
     }
 }
