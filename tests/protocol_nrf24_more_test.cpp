@@ -983,3 +983,65 @@ TEST_F(Nrf24MoreEmu, KeysMoveTheChannelsInTheTrace) {
         std::filesystem::remove(dir / "trace");
     }
 }
+
+// HiSky and H377 bind for 8889 frames (the 8 s the dialog shows); after
+// that "HK310 3Ch" puts its failsafe packet in the bind slot of every
+// tenth frame, with each channel's failsafe value or the centre.
+TEST_F(Nrf24MoreTest, InterleavedBindingEndsAndHk310SendsFailsafe) {
+    for (const char *name : {"HiSky", "H377", "HiSky HK310 3Ch"}) {
+        SCOPED_TRACE(name);
+        const Case &c = case_named(name);
+        restart_trace();
+        tunes.clear();
+        Model.limits[0].flags = CH_FAILSAFE_EN;
+        Model.limits[0].failsafe = -40;  // percent
+        Model.limits[2].flags = 0;
+        Model.limits[4].flags = CH_FAILSAFE_EN;
+        Model.limits[4].failsafe = 100;
+        start(c, 11);
+        EMU_ClockAdvance(1000 + 900u * 8888 + 300);  // just before the last bind packet
+        EXPECT_EQ(PROTOCOL_Binding(), 1u) << "the dialog time is over, binding goes on";
+        EMU_ClockAdvance(200);
+        EXPECT_EQ(PROTOCOL_Binding(), 0u);
+        EXPECT_EQ(tunes, (std::vector<u16>{MUSIC_TELEMALARM1, MUSIC_DONE_BINDING}));
+        restart_trace();
+        EMU_ClockAdvance(900 * 30);
+        std::vector<Packet> p = nrftrace::packets(buf.data(), count(), c.framing);
+        int failsafe = 0;
+        for (const Packet &k : p) {
+            EXPECT_TRUE(k.addr.empty() || k.addr != c.bind_addr);
+            if (k.data.size() == 10 && k.data[0] == 0x01 && c.other_ok) {
+                failsafe++;
+                EXPECT_EQ(k.data[9], sum(k.data, 9));
+                EXPECT_EQ(k.data[1] | k.data[2] << 8, 1500 - 40 * 5);
+                EXPECT_EQ(k.data[3] | k.data[4] << 8, 1500) << "no failsafe: centre";
+                EXPECT_EQ(k.data[5] | k.data[6] << 8, 2000);
+            }
+        }
+        EXPECT_EQ(failsafe, c.other_ok ? 3 : 0);
+        PROTOCOL_DeInit();
+    }
+}
+
+// "FY326": one bind packet on channel 23, a 300 us listen window in receive
+// mode, then data.
+TEST_F(Nrf24MoreTest, Fy326ListensOnceThenSends) {
+    const Case &c = case_named("FY326");
+    start(c, 8);
+    EMU_ClockAdvance(50000 + 1500 * 3);
+    std::vector<Packet> p = sent(c);
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[0].addr, B_FY326);
+    EXPECT_EQ(p[0].channel, 23);
+    EXPECT_EQ(p[1].ms - p[0].ms, 1500u);
+    int rx = -1, tx = -1;
+    for (unsigned i = 0; i < count(); i++) {
+        if (frame(i).ms <= p[0].ms || frame(i).ms > p[1].ms || frame(i).len != 2 || frame(i).tx[0] != 0x20)
+            continue;
+        if (frame(i).tx[1] == 0x0F) rx = (int)(frame(i).ms - p[0].ms);
+        if (frame(i).tx[1] == 0x0E) tx = (int)(frame(i).ms - p[0].ms);
+    }
+    EXPECT_EQ(rx, 1200);
+    EXPECT_EQ(tx, 1500) << "the window lasts 300 us";
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+}

@@ -52,7 +52,7 @@ u8 hop_idx;
 u8 step;
 u8 bind_k;
 u8 format;
-u16 frames;
+u8 frames;  // 0..9, the failsafe packet goes with 0
 u8 power;
 Nrf24Bind bind;
 
@@ -118,7 +118,7 @@ u16 hisky_callback() {
             build_default();
         NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
         hop_idx = (u8)((hop_idx + 1) % HOPS);
-        frames++;
+        frames = (u8)((frames + 1) % FAILSAFE_EVERY);
     } else if (step == BIND_STEP) {
         if (NRF24_BindActive(&bind)) {
             build_bind();

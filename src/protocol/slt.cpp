@@ -37,7 +37,7 @@ u8 tx_id[4];
 u8 hop[HOPS];
 u8 hop_idx;
 u8 send_no;  // 0..2: sends of the current frame; 3: the bind packet
-u16 frames;
+u8 frames;   // 0..99, the bind packet follows the last
 u8 power;
 
 u16 value10(int idx) {
@@ -80,7 +80,10 @@ u16 slt_callback() {
     }
     NRF24_Send(packet, PKT_LEN);
     if (++send_no < SENDS) return 1000;
-    if (++frames % BIND_EVERY == 0) return 1000;  // send_no stays 3: the bind packet
+    if (++frames == BIND_EVERY) {
+        frames = 0;
+        return 1000;  // send_no stays 3: the bind packet
+    }
     send_no = 0;
     return 20000;
 }
