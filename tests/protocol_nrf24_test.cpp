@@ -1,5 +1,8 @@
 // The NRF24L01 family: the shared chip set-up, id, binding, options,
 // sticks and switches, and the command entry's common answers.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,9 +12,11 @@
 #include "protocol/options.h"
 #include "protocol_test_util.h"
 #include "support/console_reader.h"
+#include "support/emu_run.h"
 
 using radio_test::RadioTest;
 using Frames = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 namespace {
 std::vector<u16> tunes;
@@ -782,6 +787,370 @@ TEST_F(Nrf24ModulesTest, PacketsPeriodsBindingAndChannels) {
         if (c.switch_byte >= 0) {
             EXPECT_EQ(sw_byte(data.back().payload, c.switch_byte) & 0x0F, c.sw_value);
         }
+        PROTOCOL_DeInit();
+    }
+}
+
+// ---------------------------------------------------------------- end to end in the headless emulator
+
+namespace {
+// Trace line "<ms> NRF24L01 tx <bytes> rx <bytes>": the payload writes.
+std::vector<std::pair<u32, Bytes>> trace_payloads(const std::string &text) {
+    std::vector<std::pair<u32, Bytes>> v;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        u32 ms;
+        std::string module, word;
+        if (!(in >> ms >> module >> word) || module != "NRF24L01" || word != "tx") continue;
+        Bytes b;
+        while (in >> word && word != "rx") b.push_back((u8)std::stoul(word, nullptr, 16));
+        if (b.size() > 1 && b[0] == NRF24L01_A0_TX_PAYLOAD) v.push_back({ms, Bytes(b.begin() + 1, b.end())});
+    }
+    return v;
+}
+
+std::vector<std::vector<s32>> printed_channels(const std::string &out) {
+    std::vector<std::vector<s32>> v;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("channels:", 0) != 0) continue;
+        std::istringstream in(line.substr(9));
+        std::vector<s32> c;
+        s32 x;
+        while (in >> x) c.push_back(x);
+        v.push_back(c);
+    }
+    return v;
+}
+}  // namespace
+
+TEST(Nrf24EndToEnd, SticksMovedByKeysReachThePackets) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    struct Case {
+        const char *name;
+        Framing framing;
+        bool (*is_data)(const Bytes &);
+        void (*read)(const Bytes &, s32 *);
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"Bayang", XN297, [](const Bytes &p) { return first_is(p, 0xA5); }, read_bayang, 25},
+        {"iNAV", PLAIN, [](const Bytes &p) { return first_is(p, 0x11); }, read_inav, 25},
+        {"ESky", PLAIN, [](const Bytes &p) { return p.size() == 13 && p[12] != 0xEB; }, read_esky, 25},
+        {"FQ777", FQ777_FRAMES, [](const Bytes &p) { return p.size() == 8 && p[0] != 0x20; }, read_fq777,
+         100},
+    };
+    // The first print at 45000 (after the longest binding), the keys take 100
+    // each, the second print at 55400.
+    const std::string script =
+        "wait 45000\nprint channels\nkey r\nkey r\nkey e\nkey w\nwait 10000\nprint channels\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = emurun::fresh_dir(std::string("tarvix-nrf24-") + c.name);
+        fs::create_directories(dir / "data" / "models");
+        std::ofstream(dir / "data" / "hardware.ini") << "[modules]\nenable-NRF24L01=A15\nhas_pa-NRF24L01=1\n";
+        std::ofstream model(dir / "data" / "models" / "model1.ini");
+        model << "name=Trace\nmixermode=Advanced\ntype=plane\n[radio]\nprotocol=" << c.name
+              << "\nnum_channels=6\nfixed_id=4242\n";
+        const char *src[4] = {"AIL", "ELE", "THR", "RUD"};
+        for (int i = 0; i < 4; i++)
+            model << "[channel" << i + 1 << "]\ntemplate=simple\n[mixer]\nsrc=" << src[i] << "\ndest=Ch"
+                  << i + 1 << "\n";
+        model.close();
+        auto r = emurun::run_script(dir, script, "data", "--mute --trace-radio trace", true);
+        ASSERT_EQ(r.status, 0) << r.out.substr(0, 400);
+        auto printed = printed_channels(r.out);
+        ASSERT_EQ(printed.size(), 2u);
+        ASSERT_NE(printed[0], printed[1]) << "the keys moved the sticks";
+        auto sent = trace_payloads(scratch::slurp(dir / "trace"));
+        const u32 windows[2][2] = {{42000, 44950}, {46000, 55350}};
+        for (int w = 0; w < 2; w++) {
+            int seen = 0;
+            for (const auto &[ms, raw] : sent) {
+                if (ms < windows[w][0] || ms > windows[w][1]) continue;
+                Bytes p = c.framing == XN297          ? xn297_payload(raw)
+                          : c.framing == FQ777_FRAMES ? fq777_payload(raw)
+                                                      : raw;
+                if (!c.is_data(p)) continue;
+                s32 got[4];
+                c.read(p, got);
+                for (int k = 0; k < 4; k++)
+                    EXPECT_NEAR(got[k], printed[w][k], c.tolerance) << "print " << w << " ch " << k;
+                seen++;
+            }
+            EXPECT_GT(seen, 0) << "data packets in window " << w;
+        }
+    }
+}
+
+TEST_F(Nrf24Test, CommandAnswersOfEachModule) {
+    struct Case {
+        int protocol;
+        ProtoCmd cmds;
+        uintptr_t numchan, defchan, autobind;
+        const char *const *opts;
+        intptr_t telem;  // with all options 0
+        uintptr_t telem_type;
+    };
+    const intptr_t U = PROTO_TELEM_UNSUPPORTED;
+    const Case cases[] = {
+        {PROTOCOL_V202, V202_Cmds, 12, 6, 0, v202_opts, U, 0},
+        {PROTOCOL_CFlie, CFlie_Cmds, 5, 5, 0, cflie_opts, PROTO_TELEM_OFF, TELEM_DSM},
+        {PROTOCOL_ESKY150, ESKY150_Cmds, 7, 4, 0, ESKY2_PROTOCOL_OPTIONS, U, 0},
+        {PROTOCOL_ESKY, ESKY_Cmds, 6, 6, 0, nullptr, U, 0},
+        {PROTOCOL_BLUEFLY, BlueFly_Cmds, 6, 6, 0, nullptr, U, 0},
+        {PROTOCOL_CX10, CX10_Cmds, 12, 5, 1, cx10_opts, U, 0},
+        {PROTOCOL_CG023, CG023_Cmds, 9, 9, 1, cg023_opts, U, 0},
+        {PROTOCOL_BAYANG, Bayang_Cmds, 11, 11, 1, bay_opts, PROTO_TELEM_OFF, TELEM_DSM},
+        {PROTOCOL_ASSAN, ASSAN_Cmds, 8, 8, 0, nullptr, U, 0},
+        {PROTOCOL_FQ777, FQ777_Cmds, 10, 10, 1, fq777_opts, U, 0},
+        {PROTOCOL_INAV, INAV_Cmds, 16, 16, 1, inav_opts, PROTO_TELEM_ON, TELEM_DSM},
+    };
+    for (const Case &c : cases) {
+        Model.protocol = (u8)c.protocol;
+        Model.fixed_id = 0x5A5A;
+        for (auto &o : Model.proto_opts) o = 0;
+        SCOPED_TRACE(ProtocolNames[c.protocol]);
+        EXPECT_EQ(c.cmds(PROTOCMD_NUMCHAN), c.numchan);
+        EXPECT_EQ(c.cmds(PROTOCMD_DEFAULT_NUMCHAN), c.defchan);
+        EXPECT_EQ(c.cmds(PROTOCMD_CHECK_AUTOBIND), c.autobind);
+        EXPECT_EQ(c.cmds(PROTOCMD_GETOPTIONS), reinterpret_cast<uintptr_t>(c.opts));
+        EXPECT_EQ((intptr_t)c.cmds(PROTOCMD_TELEMETRYSTATE), c.telem);
+        EXPECT_EQ(c.cmds(PROTOCMD_TELEMETRYTYPE), c.telem_type);
+        if (c.protocol != PROTOCOL_ESKY) {
+            EXPECT_EQ(c.cmds(PROTOCMD_CURRENT_ID), 0x5A5Au);
+        }
+        EXPECT_EQ(c.cmds(PROTOCMD_SETOPTIONS), 0u);
+        EXPECT_EQ((intptr_t)c.cmds(PROTOCMD_RESET), 1);
+    }
+    // Through the manager, as the pages ask: iNAV's count is capped at 12.
+    Model.protocol = PROTOCOL_INAV;
+    PROTOCOL_Load(0);
+    EXPECT_EQ(PROTOCOL_NumChannels(), 12);
+    EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 12);
+}
+
+TEST_F(Nrf24Test, AnyFixedIdGivesUsableChannels) {
+    // Every RF_CH written stays inside the chip's 126 channels and the
+    // packets carry what the module documents, whatever the fixed id.
+    const int protocols[] = {PROTOCOL_V202,    PROTOCOL_BAYANG,  PROTOCOL_CFlie, PROTOCOL_INAV,
+                             PROTOCOL_ASSAN,   PROTOCOL_BLUEFLY, PROTOCOL_CG023, PROTOCOL_CX10,
+                             PROTOCOL_ESKY150, PROTOCOL_ESKY,    PROTOCOL_FQ777};
+    const u32 ids[] = {0, 1, 99, 100, 299, 300, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 123456789};
+    for (int p : protocols) {
+        for (u32 id : ids) {
+            restart_trace();
+            Model.protocol = (u8)p;
+            Model.fixed_id = id;
+            for (auto &o : Model.proto_opts) o = 0;
+            Model.num_channels = 8;
+            PROTOCOL_Init(1);
+            EMU_ClockAdvance(100000);
+            unsigned writes = 0;
+            for (unsigned i : frames_starting(0x25, 2)) {
+                if (frame(i).len != 2) continue;  // the BK2421 bank-1 register 5
+                EXPECT_LE(frame(i).tx[1], 125) << ProtocolNames[p] << " id " << id;
+                writes++;
+            }
+            EXPECT_GT(writes, 0u) << ProtocolNames[p];
+            EXPECT_FALSE(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).empty() && p != PROTOCOL_ASSAN)
+                << ProtocolNames[p] << " sends";
+            PROTOCOL_DeInit();
+        }
+    }
+}
+
+TEST_F(Nrf24Test, ModulesThatWaitForTheReceiver) {
+    // On the echo bus no receiver ever answers: these bind for ever without
+    // sending data (ASSAN listens, CFlie searches, CX10 "Blue-A" asks).
+    struct Case {
+        int protocol;
+        s16 opt0;
+        u32 fixed_id;
+        bool bind_cmd;
+        u8 channel;    // the RF_CH they stay on
+        int max_sent;  // payloads written in the run
+    };
+    const Case cases[] = {
+        {PROTOCOL_ASSAN, 0, 5, true, 3, 0},
+        {PROTOCOL_CFlie, 0, 0, false, 0, 1},
+        {PROTOCOL_CX10, 1, 5, false, 2, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(ProtocolNames[c.protocol]);
+        restart_trace();
+        Model.protocol = (u8)c.protocol;
+        Model.fixed_id = c.fixed_id;
+        for (auto &o : Model.proto_opts) o = 0;
+        Model.proto_opts[0] = c.opt0;
+        PROTOCOL_Init(1);
+        if (c.bind_cmd) PROTOCOL_Bind();
+        EMU_ClockAdvance(100000);
+        EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
+        unsigned sent = (unsigned)frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size();
+        EXPECT_LE(sent, (unsigned)c.max_sent);
+        for (unsigned i : frames_starting(0x25, 2)) {
+            if (frame(i).len != 2) continue;  // the BK2421 bank-1 register 5
+            EXPECT_EQ(frame(i).tx[1], c.channel);
+        }
+        PROTOCOL_DeInit();
+    }
+    // The CFlie search packet: one byte at 250 kbps; an acknowledge ends the search.
+    restart_trace();
+    NRF24_SetAckStatusSource(acked);
+    Model.protocol = PROTOCOL_CFlie;
+    Model.fixed_id = 0;
+    PROTOCOL_Init(1);
+    EMU_ClockAdvance(20000);
+    auto w = frames_starting(NRF24L01_A0_TX_PAYLOAD, 2);
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(tx(w[0]), "A0 FF");
+    EXPECT_EQ(frame(w[1]).len, 11);  // then data packets
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+    NRF24_SetAckStatusSource(nullptr);
+}
+
+TEST_F(Nrf24Test, EskyWaitsForTheSentFlag) {
+    Model.protocol = PROTOCOL_ESKY;
+    Model.fixed_id = 3;
+    PROTOCOL_Init(1);
+    EMU_ClockAdvance(3333 * 4 + 100);
+    EXPECT_EQ(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size(), 4u) << "the echo bus shows TX_DS";
+    // STATUS without TX_DS: no packet more, a poll every 100.
+    NRF24_SetAckStatusSource([]() -> u8 { return 0x0E; });
+    restart_trace();
+    EMU_ClockAdvance(13333);
+    EXPECT_TRUE(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).empty());
+    auto polls = frames_starting(NRF24L01_07_STATUS, 2);
+    ASSERT_GE(polls.size(), 90u);
+    for (size_t i = 1; i < polls.size(); i++) EXPECT_EQ(frame(polls[i]).ms - frame(polls[i - 1]).ms, 100u);
+    NRF24_SetAckStatusSource(nullptr);
+    restart_trace();
+    EMU_ClockAdvance(200);
+    EXPECT_EQ(frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size(), 1u) << "sends again once the flag shows";
+}
+
+TEST_F(Nrf24ModulesTest, HopChannelsFollowTheId) {
+    // The channel written before each packet, against the channels a
+    // receiver derives from what the packets carry.
+    struct Case {
+        const char *name;
+        int protocol;
+        s16 opt0;
+        Framing framing;
+        // Expected channel of packet i (bind packets included), from the packets.
+        int (*expect)(const std::vector<Bytes> &all, size_t i);
+    };
+    static const Case cases[] = {
+        {"Bayang", PROTOCOL_BAYANG, 0, XN297,
+         [](const std::vector<Bytes> &all, size_t i) {
+             int a = (all[0][1] & 0x1F) + 16;  // bind packet: address byte 0
+             const int cycle[4] = {0, a, a + 32, a + 64};
+             return cycle[i % 4];
+         }},
+        {"ESky150", PROTOCOL_ESKY150, 0, PLAIN,
+         [](const std::vector<Bytes> &all, size_t i) {
+             u32 seed = (u32)all[i][0] | (u32)all[i][1] << 8 | (u32)all[i][2] << 16 | (u32)all[i][3] << 24;
+             return (int)(seed % 37) + ((i / 2) % 2 ? 42 : 2);
+         }},
+        {"ESky", PROTOCOL_ESKY, 0, PLAIN,
+         [](const std::vector<Bytes> &all, size_t i) {
+             int c = all[i][12];
+             const int seq[6] = {2 + c, 2 + c, 40 + c, 2 + c, 40 + c, 40 + c};
+             return seq[i % 6];
+         }},
+        {"CX10 Green", PROTOCOL_CX10, 0, XN297,
+         [](const std::vector<Bytes> &all, size_t i) {
+             if (i < 4) return 2;  // bind channel
+             size_t k = (i - 4) % 4;
+             return 3 + (all[i][1 + k] & 0x0F) + 16 * (int)k;
+         }},
+        {"CX10 Q282", PROTOCOL_CX10, 3, XN297,
+         [](const std::vector<Bytes> &, size_t i) { return i < 4 ? 2 : 70 + 2 * (int)((i - 4) % 4); }},
+        {"CX10 MK33041", PROTOCOL_CX10, 6, XN297,
+         [](const std::vector<Bytes> &, size_t i) { return i < 4 ? 2 : 72 + 2 * (int)((i - 4) % 4); }},
+    };
+    for (u32 id : {7u, 0xC0FFEEu, 0xFFFFFFFFu}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " id " + std::to_string(id));
+            restart_trace();
+            Model.protocol = (u8)c.protocol;
+            for (auto &o : Model.proto_opts) o = 0;
+            Model.proto_opts[0] = c.opt0;
+            Model.fixed_id = id;
+            Model.num_channels = 6;
+            PROTOCOL_Init(1);
+            EMU_ClockAdvance(60000);
+            std::vector<Bytes> all;
+            std::vector<int> channel;
+            int ch = -1;
+            for (unsigned i = 0; i < count(); i++) {
+                if (buf[i].len == 2 && buf[i].tx[0] == 0x25) ch = buf[i].tx[1];
+                if (buf[i].len > 1 && buf[i].tx[0] == NRF24L01_A0_TX_PAYLOAD) {
+                    Bytes raw(buf[i].tx + 1, buf[i].tx + buf[i].len);
+                    all.push_back(c.framing == XN297 ? xn297_payload(raw) : raw);
+                    channel.push_back(ch);
+                }
+            }
+            ASSERT_GE(all.size(), 12u);
+            for (size_t i = 0; i < all.size(); i++) {
+                ASSERT_FALSE(all[i].empty());
+                EXPECT_EQ(channel[i], c.expect(all, i)) << "packet " << i;
+            }
+            PROTOCOL_DeInit();
+        }
+    }
+}
+
+TEST_F(Nrf24ModulesTest, PowerChangesReachTheChipWhileFlying) {
+    const int protocols[] = {PROTOCOL_V202,    PROTOCOL_BAYANG,  PROTOCOL_CFlie, PROTOCOL_INAV,
+                             PROTOCOL_ASSAN,   PROTOCOL_BLUEFLY, PROTOCOL_CG023, PROTOCOL_CX10,
+                             PROTOCOL_ESKY150, PROTOCOL_ESKY,    PROTOCOL_FQ777};
+    NRF24_SetAckStatusSource(acked);
+    for (int p : protocols) {
+        SCOPED_TRACE(ProtocolNames[p]);
+        Model.protocol = (u8)p;
+        for (auto &o : Model.proto_opts) o = 0;
+        Model.fixed_id = 105;
+        Model.num_channels = 6;
+        Model.tx_power = TXPOWER_150mW;
+        PROTOCOL_Init(1);
+        EMU_ClockAdvance(200000);  // past binding
+        restart_trace();
+        EMU_ClockAdvance(200000);
+        EXPECT_TRUE(frames_starting(0x26, 2).empty()) << "unchanged power is not written again";
+        Model.tx_power = TXPOWER_3mW;
+        EMU_ClockAdvance(200000);
+        auto w = frames_starting(0x26, 2);
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(frame(w[0]).tx[1] & 0x06, 0x02) << "power bits for 3mW";
+        PROTOCOL_DeInit();
+    }
+}
+
+TEST_F(Nrf24ModulesTest, BayangListensFourTimesPerPacketWithTelemetry) {
+    for (int telem : {0, 1}) {
+        SCOPED_TRACE(telem);
+        restart_trace();
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        Model.protocol = PROTOCOL_BAYANG;
+        for (auto &o : Model.proto_opts) o = 0;
+        Model.proto_opts[0] = (s16)telem;
+        Model.fixed_id = 3;
+        Model.num_channels = 11;
+        PROTOCOL_Init(1);
+        EMU_ClockAdvance(450 * 200);
+        size_t packets = frames_starting(NRF24L01_A0_TX_PAYLOAD, 2).size();
+        size_t reads = frames_starting(NRF24L01_61_RX_PAYLOAD, 2).size();
+        EXPECT_NEAR((double)packets, 200.0, 1.0);
+        EXPECT_NEAR((double)reads, telem ? 4.0 * (double)packets : 0.0, 4.0);
+        // What the echo bus hands back is no receiver packet.
+        EXPECT_EQ(Telemetry.value[TELEM_DSM_FLOG_VOLT1], 0);
+        EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_DSM_FLOG_VOLT1));
+        EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_DSM_FLOG_FRAMELOSS));
         PROTOCOL_DeInit();
     }
 }

@@ -425,3 +425,20 @@ TEST_F(V202Test, CommandAnswers) {
     EXPECT_EQ((intptr_t)V202_Cmds(PROTOCMD_DEINIT), 1);
     EXPECT_EQ((intptr_t)V202_Cmds(PROTOCMD_RESET), 1);
 }
+
+TEST_F(V202Test, ConsoleShowsChannelsEvery256Packets) {
+    NRF24_SetAckStatusSource(acked);
+    const s32 ch[8] = {-10000, 0, 10000, 5000, 0, 1, -1, 7};
+    for (int i = 0; i < 8; i++) Channels[i] = ch[i];
+    start(21);
+    con.fresh();
+    run_packets(2);
+    const std::string line =
+        "Raw channels: -10000, 0, 10000, 5000, 0, 1, -1, 7\n"
+        "Aileron 127, elevator 128, throttle 255, rudder 191, led_blink_count 288\n";
+    EXPECT_EQ(con.fresh(), line) << "printed while building the second packet";
+    EMU_ClockAdvance(PERIOD * 255);
+    EXPECT_EQ(con.fresh(), "") << "not before packet 258";
+    EMU_ClockAdvance(PERIOD);
+    EXPECT_EQ(con.fresh(), line);
+}

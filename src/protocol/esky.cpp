@@ -48,7 +48,7 @@ void to_data() {
 }
 
 u16 esky_callback() {
-    if (sent && !(NRF24L01_ReadReg(NRF24L01_07_STATUS) & (1 << NRF24L01_07_TX_DS))) return TX_WAIT;
+    if (sent && !NRF24_SentFlag()) return TX_WAIT;
     if (NRF24_BindActive(&bind)) {
         memset(packet, 0, sizeof(packet));
         memcpy(packet, addr, 4);

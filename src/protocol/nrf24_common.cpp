@@ -121,9 +121,19 @@ void NRF24_SetAckStatusSource(u8 (*source)()) {
     ack_status_source = source;
 }
 
-u8 NRF24_PacketAck() {
+namespace {
+u8 ack_status() {
     u8 status = NRF24L01_ReadReg(NRF24L01_07_STATUS);
-    if (ack_status_source) status = ack_status_source();
+    return ack_status_source ? ack_status_source() : status;
+}
+}  // namespace
+
+bool NRF24_SentFlag() {
+    return (ack_status() & (1 << NRF24L01_07_TX_DS)) != 0;
+}
+
+u8 NRF24_PacketAck() {
+    u8 status = ack_status();
     switch (status & 0x30) {
         case 0x20:
             return PKT_ACKED;

@@ -10,13 +10,17 @@
 //       s.bitrate = NRF24L01_BR_1M; s.framing = NRF24_XN297; s.tx_addr = addr;
 //       s.payload_width = 15;
 //       NRF24_ChipSetup(s);                     // prints the BK2421 lines
+//       NRF24_SetMode(TX_EN);                   // keeps the chip CRC off for XN297
 //   }
 //   u16 callback() {                            // timer callback: state machine
 //       if (NRF24_BindActive(&bind)) { send bind packet; NRF24_BindSent(&bind); return ...; }
 //       NRF24_PowerUpdate(&power);               // Model.tx_power changed?
 //       build from NRF24_Stick(NRF24_THR) ..., NRF24_SwitchOn(6) ...;
-//       NRF24_Send(packet, len); return period;
+//       NRF24_SendOn(channel, packet, len); return period;
 //   }
+//   Modules that wait for the previous packet use NRF24_PacketAck or
+//   NRF24_SentFlag (tests stand in for the chip with NRF24_SetAckStatusSource);
+//   telemetry comes in through NRF24_Receive or NRF24_ReceiveDynamic.
 //   void start(int bind) {                      // PROTOCMD_INIT (0) / PROTOCMD_BIND (1)
 //       CLOCK_StopTimer(); chip_setup(); NRF24_PowerInit(&power);
 //       u32 id = NRF24_MakeId(nullptr);
@@ -27,7 +31,8 @@
 //   uintptr_t Xyz_Cmds(enum ProtoCmds cmd) { return NRF24_Cmds(module, cmd); }
 //
 // Everything here runs from the timer callback or the command entry: no
-// heap, no locks.
+// heap, no locks. The start function runs on the main thread (command
+// entry); NRF24_Cmds repairs the stored options before it.
 #pragma once
 
 #include "common.h"
@@ -94,6 +99,8 @@ u8 NRF24_PacketAck();
 // bus, `source` (when set) supplies the value the acknowledge check uses.
 // nullptr (the default) keeps what the chip answered.
 void NRF24_SetAckStatusSource(u8 (*source)());
+// STATUS (through the same source) has TX_DS: the last payload left.
+bool NRF24_SentFlag();
 
 // A received payload of exactly `len` bytes (at most 32) into buf when
 // STATUS reports RX_DR; returns the length read or 0. Through the XN297
