@@ -1045,3 +1045,57 @@ TEST_F(Nrf24MoreTest, Fy326ListensOnceThenSends) {
     EXPECT_EQ(tx, 1500) << "the window lasts 300 us";
     EXPECT_EQ(PROTOCOL_Binding(), 0u);
 }
+
+// The console lines of SLT, KN, H377 and YD717, with the values they show.
+TEST_F(Nrf24MoreTest, ConsoleLinesShowIdChannelsAndSticks) {
+    char line[160];
+    auto hex_id = [](const u8 *id, const char *sep) {
+        char t[40];
+        snprintf(t, sizeof(t), "%02X%s%02X%s%02X%s%02X", id[0], sep, id[1], sep, id[2], sep, id[3]);
+        return std::string(t);
+    };
+    u8 id[4];
+    {
+        const Case &c = case_named("SLT");
+        con.fresh();
+        start(c, 0x51);
+        id_bytes(c, id);
+        std::string want = "Using id:" + hex_id(id, "") + " fh: ";
+        const u8 st[8] = {5, 7, 11, 13, 17, 19, 23, 25};
+        for (int i = 0; i < 15; i++) want += std::to_string(3 + (id[0] + i * st[id[1] & 7]) % 72) + " ";
+        EXPECT_NE(con.fresh().find(want + "\n"), std::string::npos) << want;
+        PROTOCOL_DeInit();
+    }
+    {
+        const Case &c = case_named("KN Feilun 1Mbps");
+        start(c, 0x52);
+        id_bytes(c, id);
+        snprintf(line, sizeof(line), "KN protocol: Feilun\nFQ ch %02u %02u %02u %02u\nTX ID %s\n",
+                 2 + id[0] % 18, 21 + id[1] % 18, 40 + id[2] % 18, 59 + id[3] % 18, hex_id(id, " ").c_str());
+        EXPECT_NE(con.fresh().find(line), std::string::npos) << line;
+        PROTOCOL_DeInit();
+    }
+    {
+        const Case &c = case_named("H377");
+        start(c, 0x53);
+        id_bytes(c, id);
+        std::string first = con.fresh();
+        EXPECT_NE(first.find("=>H377 : id " + hex_id(id, " ") + " 3C\n"), std::string::npos) << first;
+        EMU_ClockAdvance(1000 + 900u * 8889);
+        EXPECT_NE(con.fresh().find("=>H377 : bound\n"), std::string::npos);
+        PROTOCOL_DeInit();
+    }
+    {
+        const Case &c = case_named("YD717 no ack");
+        Channels[2] = -10000;
+        Channels[5] = 10000;  // light
+        start(c, 0x54);
+        con.fresh();
+        EMU_ClockAdvance(50000 + 1000 * 5 + 1000 * 256);
+        // Throttle at the bottom, the other sticks centred, trims 64, light on.
+        std::string out = con.fresh();
+        EXPECT_NE(out.find("ail 127+ 64, ele 127+ 64, thr   0, rud 127+ 64, flags 0x02\n"), std::string::npos)
+            << out;
+        PROTOCOL_DeInit();
+    }
+}
