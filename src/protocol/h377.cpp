@@ -1,0 +1,116 @@
+// H377: six channels in a 10-byte packet every 900 us on a 20-channel hop
+// set, with bind packets slipped in between while binding.
+//
+// Radio: plain NRF24L01 packets, 1 Mbps, chip CRC (2 bytes), no
+// auto-acknowledge, 5-byte addresses. Data address: tx_id[0..3], 3C (tx_id:
+// the id's bytes, least significant first). Bind address: 65 43 21 0F 1E,
+// always on channel 81.
+//
+// The callback runs every 100 us in nine steps: step 0 sends the data packet
+// on the next hop channel, step 4 the bind packet while binding.
+//
+// Data packet (10 bytes); v1..v6 are 10-bit values of Channels[0..5] (0 at
+// -100 %, 1023 at +100 %; channels the model lacks are 512):
+//   0-5  bits 0-7 of v1..v6
+//   6    bits 8-9 of v1 (bits 0-1), v2 (2-3), v3 (4-5), v4 (6-7)
+//   7    bits 8-9 of v5 (bits 0-1), v6 (2-3); bits 4-7 zero
+//   8    frame counter (low 8 bits)
+//   9    sum of bytes 0-8, modulo 256
+//
+// Bind packet k (k = 0..3, in turn, 10 bytes):
+//   0    C0 + k     1-4  tx_id[0..3]     5-9  hop[5k] .. hop[5k + 4]
+//
+// Hopping: hop[i] = 4 + (tx_id[0] + i x step) mod 76, step =
+// {3, 5, 7, 9, 11, 13, 15, 17}[tx_id[1] AND 7] (odd and never a multiple of
+// 19: prime to 76, all 20 differ). Binding lasts 8889 frames (8 s).
+// Console: "=>H377 : id ..." at start, "=>H377 : bound" when binding ends.
+#include "protocol/nrf24_common.h"
+#include "target.h"
+
+namespace {
+enum { PKT_LEN = 10, HOPS = 20, BIND_CH = 81, STEPS = 9, BIND_STEP = 4 };
+enum { BIND_FRAMES = 8889, BIND_MS = 8000 };
+constexpr u8 bind_addr[5] = {0x65, 0x43, 0x21, 0x0F, 0x1E};
+constexpr u8 steps[8] = {3, 5, 7, 9, 11, 13, 15, 17};
+
+u8 packet[PKT_LEN];
+u8 addr[5];
+u8 hop[HOPS];
+u8 hop_idx;
+u8 step;
+u8 bind_k;
+u8 frames;
+u8 power;
+Nrf24Bind bind;
+
+u16 value10(int idx) {
+    return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 0, 1023) : 512;
+}
+
+void finish() {
+    u8 sum = 0;
+    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
+    packet[PKT_LEN - 1] = sum;
+}
+
+void build_data() {
+    packet[6] = packet[7] = 0;
+    for (int i = 0; i < 6; i++) {
+        u16 v = value10(i);
+        packet[i] = (u8)v;
+        packet[6 + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
+    }
+    packet[8] = frames;
+    finish();
+}
+
+void build_bind() {
+    packet[0] = (u8)(0xC0 + bind_k);
+    for (int i = 0; i < 4; i++) packet[1 + i] = addr[i];
+    for (int i = 0; i < 5; i++) packet[5 + i] = hop[5 * bind_k + i];
+    bind_k = (u8)((bind_k + 1) & 3);
+}
+
+u16 h377_callback() {
+    if (step == 0) {
+        NRF24_PowerUpdate(&power);
+        build_data();
+        NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
+        hop_idx = (u8)((hop_idx + 1) % HOPS);
+        frames++;
+    } else if (step == BIND_STEP && NRF24_BindActive(&bind)) {
+        build_bind();
+        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
+        NRF24_SendOn(BIND_CH, packet, PKT_LEN);
+        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+        if (NRF24_BindSent(&bind)) tfp_printf("=>H377 : bound\n");
+    }
+    step = (u8)((step + 1) % STEPS);
+    return 100;
+}
+
+void h377_start(int) {
+    CLOCK_StopTimer();
+    u32 id = NRF24_MakeId(nullptr);
+    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    addr[4] = 0x3C;
+    u8 st = steps[addr[1] & 7];
+    for (int i = 0; i < HOPS; i++) hop[i] = (u8)(4 + (addr[0] + i * st) % 76);
+    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
+    s.payload_width = PKT_LEN;
+    s.tx_addr = addr;
+    NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
+    NRF24_PowerInit(&power);
+    tfp_printf("=>H377 : id %02X %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
+    hop_idx = step = bind_k = frames = 0;
+    NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
+    NRF24_StartTimer(1000, h377_callback);
+}
+
+constexpr Nrf24Module module = {h377_start, 6, 6, nullptr, -1, 0, 0, 0, nullptr, nullptr};
+}  // namespace
+
+uintptr_t H377_Cmds(enum ProtoCmds cmd) {
+    return NRF24_Cmds(module, cmd);
+}
