@@ -46,12 +46,7 @@ TEST_F(AllProtocols, EveryProtocolStartsFromTheShippedData) {
         EXPECT_TRUE(PROTOCOL_HasModule(p));
         EXPECT_EQ(out.find("Module is not defined"), std::string::npos) << out;
         EXPECT_FALSE(proto_state & PROTOSTATE_MODULE_DIALOG) << "no missing-module dialog";
-        const bool placeholder =
-            out.find("Protocol " + name + " is not available in this build") != std::string::npos;
-        EXPECT_TRUE(placeholder || (proto_state & PROTOSTATE_STARTED)) << out;
-        if (p >= PROTOCOL_PPM) {
-            EXPECT_FALSE(placeholder) << "built in this tree";
-        }
+        EXPECT_TRUE(proto_state & PROTOSTATE_STARTED) << out;
         PROTOCOL_DeInit();
     }
 }

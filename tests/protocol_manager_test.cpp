@@ -336,17 +336,6 @@ TEST_F(ManagerTest, ProtocolChangeStopsTheOldModule) {
     EXPECT_TRUE(PROTOCOL_HasModule(PROTOCOL_PPM));
 }
 
-TEST_F(ManagerTest, LaterProtocolsStartNothing) {
-    // The answers of a module not built yet (called directly: which modules
-    // are still missing changes as they land).
-    CONSOLE_CaptureBegin();
-    PROTOCOL_PlaceholderCmds(PROTOCOL_FRSKYX, PROTOCMD_INIT);
-    EXPECT_STREQ(CONSOLE_Captured(), "Protocol FrskyX is not available in this build\n");
-    CONSOLE_CaptureEnd();
-    EMU_ClockAdvance(10000);
-    EXPECT_EQ(count(), 0u);
-}
-
 TEST_F(ManagerTest, TelemetryRecordClearedForTelemetryProtocols) {
     Telemetry.value[3] = 77;
     Telemetry.capabilities = 0x0100;

@@ -90,10 +90,6 @@ void PROTOCOL_InitModules();
 void PROTO_CS_HI(int module);
 void PROTO_CS_LO(int module);
 
-// Answers of the modules that have not been built yet: they stay selectable,
-// report their table data and start nothing (one console line).
-uintptr_t PROTOCOL_PlaceholderCmds(int protocol, enum ProtoCmds cmd);
-
 // Command entries of every module.
 uintptr_t DEVO_Cmds(enum ProtoCmds cmd);
 uintptr_t WK2x01_Cmds(enum ProtoCmds cmd);
