@@ -2,6 +2,9 @@
 # linked by Emscripten into build/web/ as a static site (index.html, the
 # script, the .wasm and the data image).
 list(FILTER FW_SOURCES EXCLUDE REGEX "/src/target/zadu12/png\\.cpp$")
+# Game controllers come through SDL2 on the desktop; the browser build has a
+# file of its own for them (no device).
+list(FILTER FW_SOURCES EXCLUDE REGEX "/src/target/common/emu/joystick\\.cpp$")
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/target/zadu12/browser/wasm/*.cpp)
 add_executable(tarvix ${FW_SOURCES} ${WEB_SOURCES})
 target_include_directories(tarvix PRIVATE ${CMAKE_SOURCE_DIR}/src)
