@@ -16,6 +16,7 @@
 #include "pages/480x272x16/pages.h"
 #include "target.h"
 #include "target/common/emu/joystick.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/backend.h"
 
 namespace {
@@ -191,6 +192,27 @@ void receive(const std::vector<std::string> &w) {
                    (int)AIR_QUEUE_CAP);
 }
 
+// "print servos" and "print link": what the bench receiver decoded and how
+// the link went.
+void print_receiver(const std::string &what) {
+    if (!EMU_RadioReceiverOn()) fail("print needs --radio-bench receiver:", what);
+    EmuRxLink l;
+    EMU_RxLink(&l);
+    char buf[160];
+    int n;
+    if (what == "link") {
+        n = snprintf(buf, sizeof(buf), "link: bound %d received %u missed %u bad %u\n", l.bound,
+                     (unsigned)l.received, (unsigned)l.missed, (unsigned)l.bad);
+    } else {
+        n = snprintf(buf, sizeof(buf), "servos:");
+        for (int i = 0; i < RX_SERVOS; i++)
+            n += l.carried & (1u << i) ? snprintf(buf + n, sizeof(buf) - (size_t)n, " %d", l.servo[i])
+                                       : snprintf(buf + n, sizeof(buf) - (size_t)n, " -");
+        n += snprintf(buf + n, sizeof(buf) - (size_t)n, "\n");
+    }
+    printstr(buf, n);
+}
+
 // joystick attach AXES BUTTONS HATS [controller] | axis N VALUE | button N 0|1
 // | hat N VALUE | detach: a virtual device, read at once as a real one is.
 void joystick_command(const std::vector<std::string> &w) {
@@ -273,6 +295,8 @@ void execute(const std::vector<std::string> &w) {
             print_page();
         else if (w[1] == "panel")
             print_panel();
+        else if (w[1] == "servos" || w[1] == "link")
+            print_receiver(w[1]);
         else
             fail("unknown print", w[1]);
     } else if (cmd == "power") {
