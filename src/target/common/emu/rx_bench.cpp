@@ -13,6 +13,8 @@
 #include "target/common/emu/rx_model.h"
 #include "telemetry.h"
 
+extern const RxFamily rx_devo;
+
 namespace {
 struct Registration {
     int protocol;
@@ -20,7 +22,7 @@ struct Registration {
 };
 // Protocol id -> its receiver. A protocol missing here has no bench receiver.
 constexpr Registration registrations[] = {
-    {PROTOCOL_NONE, nullptr},
+    {PROTOCOL_DEVO, &rx_devo},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
