@@ -14,6 +14,7 @@
 #include "telemetry.h"
 
 extern const RxFamily rx_devo;
+extern const RxFamily rx_dsm;
 
 namespace {
 struct Registration {
@@ -23,6 +24,8 @@ struct Registration {
 // Protocol id -> its receiver. A protocol missing here has no bench receiver.
 constexpr Registration registrations[] = {
     {PROTOCOL_DEVO, &rx_devo},
+    {PROTOCOL_DSM2, &rx_dsm},
+    {PROTOCOL_DSMX, &rx_dsm},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
