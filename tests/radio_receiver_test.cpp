@@ -52,6 +52,9 @@ const Case cases[] = {
     {"DSM2", 12, "Telemetry=On\n", 30, 12},   // 341
     {"DSMX", 7, "Telemetry=On\n", 15, 7},     // 682
     {"DSMX", 12, "Telemetry=Off\n", 15, 12},  // both packets of a frame
+    {"Flysky", 8, "", 21, 8},                 // 497
+    {"AFHDS-2A", 12, "", 21, 12},             // 497
+    {"Hubsan4", 11, "Telemetry=On\n", 79, 7},  // 128; channels 5, 6, 8 as flags
 };
 
 std::string model_for(const Case &c) {
@@ -151,7 +154,10 @@ TEST_P(RadioReceiver, ServosFollowEveryControlAfterBinding) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, RadioReceiver, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &i) {
-                             return std::string(i.param.protocol) + "_" + std::to_string(i.param.channels) +
-                                    "ch";
+                             std::string name = std::string(i.param.protocol) + "_" +
+                                                std::to_string(i.param.channels) + "ch";
+                             for (char &ch : name)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return name;
                          });
 }  // namespace

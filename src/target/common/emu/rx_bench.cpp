@@ -15,6 +15,9 @@
 
 extern const RxFamily rx_devo;
 extern const RxFamily rx_dsm;
+extern const RxFamily rx_flysky;
+extern const RxFamily rx_afhds2a;
+extern const RxFamily rx_hubsan;
 
 namespace {
 struct Registration {
@@ -26,6 +29,9 @@ constexpr Registration registrations[] = {
     {PROTOCOL_DEVO, &rx_devo},
     {PROTOCOL_DSM2, &rx_dsm},
     {PROTOCOL_DSMX, &rx_dsm},
+    {PROTOCOL_FLYSKY, &rx_flysky},
+    {PROTOCOL_AFHDS2A, &rx_afhds2a},
+    {PROTOCOL_HUBSAN, &rx_hubsan},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
