@@ -55,6 +55,7 @@ const Case cases[] = {
     {"Flysky", 8, "", 21, 8},                 // 497
     {"AFHDS-2A", 12, "", 21, 12},             // 497
     {"Hubsan4", 11, "Telemetry=On\n", 79, 7},  // 128; channels 5, 6, 8 as flags
+    {"J6Pro", 12, "", 20, 8},                 // 512; the module sends 8
 };
 
 std::string model_for(const Case &c) {

@@ -18,6 +18,7 @@ extern const RxFamily rx_dsm;
 extern const RxFamily rx_flysky;
 extern const RxFamily rx_afhds2a;
 extern const RxFamily rx_hubsan;
+extern const RxFamily rx_j6pro;
 
 namespace {
 struct Registration {
@@ -32,6 +33,7 @@ constexpr Registration registrations[] = {
     {PROTOCOL_FLYSKY, &rx_flysky},
     {PROTOCOL_AFHDS2A, &rx_afhds2a},
     {PROTOCOL_HUBSAN, &rx_hubsan},
+    {PROTOCOL_J6PRO, &rx_j6pro},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
