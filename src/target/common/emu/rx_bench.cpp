@@ -27,12 +27,8 @@ struct Registration {
 };
 // Protocol id -> its receiver. A protocol missing here has no bench receiver.
 constexpr Registration registrations[] = {
-    {PROTOCOL_DEVO, &rx_devo},
-    {PROTOCOL_DSM2, &rx_dsm},
-    {PROTOCOL_DSMX, &rx_dsm},
-    {PROTOCOL_FLYSKY, &rx_flysky},
-    {PROTOCOL_AFHDS2A, &rx_afhds2a},
-    {PROTOCOL_HUBSAN, &rx_hubsan},
+    {PROTOCOL_DEVO, &rx_devo},     {PROTOCOL_DSM2, &rx_dsm},        {PROTOCOL_DSMX, &rx_dsm},
+    {PROTOCOL_FLYSKY, &rx_flysky}, {PROTOCOL_AFHDS2A, &rx_afhds2a}, {PROTOCOL_HUBSAN, &rx_hubsan},
     {PROTOCOL_J6PRO, &rx_j6pro},
 };
 

@@ -31,8 +31,8 @@ constexpr unsigned PKT = 16;
 constexpr u8 bind_id[4] = {0x55, 0x20, 0x10, 0x41};
 
 struct Hubsan {
-    bool bound;      // the handshake is complete
-    bool session;    // the link runs on the session id
+    bool bound;    // the handshake is complete
+    bool session;  // the link runs on the session id
     u8 channel;
     u8 sid[4];
     u8 at;  // packets since the one on channel + 0x23 (0..4)
