@@ -19,6 +19,7 @@ extern const RxFamily rx_flysky;
 extern const RxFamily rx_afhds2a;
 extern const RxFamily rx_hubsan;
 extern const RxFamily rx_j6pro;
+extern const RxFamily rx_wk2x01;
 
 namespace {
 struct Registration {
@@ -30,6 +31,9 @@ constexpr Registration registrations[] = {
     {PROTOCOL_DEVO, &rx_devo},     {PROTOCOL_DSM2, &rx_dsm},        {PROTOCOL_DSMX, &rx_dsm},
     {PROTOCOL_FLYSKY, &rx_flysky}, {PROTOCOL_AFHDS2A, &rx_afhds2a}, {PROTOCOL_HUBSAN, &rx_hubsan},
     {PROTOCOL_J6PRO, &rx_j6pro},
+    {PROTOCOL_WK2801, &rx_wk2x01},
+    {PROTOCOL_WK2601, &rx_wk2x01},
+    {PROTOCOL_WK2401, &rx_wk2x01},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
