@@ -61,6 +61,7 @@ const Case cases[] = {
     {"WK2801", 8, "", 25, 8},                  // 400
     {"WK2601", 7, "", 25, 6},                  // 400; "5+1": channel 5 a flag, 7 at 512
     {"WK2401", 4, "", 25, 4},                  // 2048, fine steps of 4 above 100 %
+    {"Joysway", 4, "", 99, 4},                 // 102
 };
 
 std::string model_for(const Case &c) {

@@ -20,6 +20,7 @@ extern const RxFamily rx_afhds2a;
 extern const RxFamily rx_hubsan;
 extern const RxFamily rx_j6pro;
 extern const RxFamily rx_wk2x01;
+extern const RxFamily rx_joysway;
 
 namespace {
 struct Registration {
@@ -34,6 +35,7 @@ constexpr Registration registrations[] = {
     {PROTOCOL_WK2801, &rx_wk2x01},
     {PROTOCOL_WK2601, &rx_wk2x01},
     {PROTOCOL_WK2401, &rx_wk2x01},
+    {PROTOCOL_JOYSWAY, &rx_joysway},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
