@@ -31,11 +31,8 @@ struct Registration {
 constexpr Registration registrations[] = {
     {PROTOCOL_DEVO, &rx_devo},     {PROTOCOL_DSM2, &rx_dsm},        {PROTOCOL_DSMX, &rx_dsm},
     {PROTOCOL_FLYSKY, &rx_flysky}, {PROTOCOL_AFHDS2A, &rx_afhds2a}, {PROTOCOL_HUBSAN, &rx_hubsan},
-    {PROTOCOL_J6PRO, &rx_j6pro},
-    {PROTOCOL_WK2801, &rx_wk2x01},
-    {PROTOCOL_WK2601, &rx_wk2x01},
-    {PROTOCOL_WK2401, &rx_wk2x01},
-    {PROTOCOL_JOYSWAY, &rx_joysway},
+    {PROTOCOL_J6PRO, &rx_j6pro},   {PROTOCOL_WK2801, &rx_wk2x01},   {PROTOCOL_WK2601, &rx_wk2x01},
+    {PROTOCOL_WK2401, &rx_wk2x01}, {PROTOCOL_JOYSWAY, &rx_joysway},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
