@@ -30,6 +30,12 @@ void EMU_ClockAdvance(u32 ms);
 void EMU_ClockSetMs(u32 ms);  // virtual clock only: jump to a time (wrap tests)
 // Tests: forget armed slots and the protocol timer.
 void EMU_ClockReset();
+// Tests: runs of a slot (MEDIUM_PRIORITY, LOW_PRIORITY, or LAST_PRIORITY
+// for the protocol timer) since it was last armed.
+u32 EMU_ClockRuns(int slot);
+// Tests: the millisecond a slot is next due (the protocol timer's with the
+// millisecond unit).
+u32 EMU_ClockDue(int slot);
 // Real radio time (--radio-time real): the protocol timer counts the
 // microseconds its callback returns as microseconds.
 void EMU_ClockSetRadioReal(int on);
@@ -243,6 +249,13 @@ const char *CONSOLE_Captured();
 void CONSOLE_CaptureEnd();
 // Silence the console's own output (capture still works); used by headless runs that want it.
 void CONSOLE_SetQuiet(int quiet);
+// One error line on standard error (printf format), escaped as the console
+// escapes: bad options and script lines of the host program.
+void CONSOLE_Error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// The console's form of the character at s (left bytes from there): itself,
+// or \xHH for each byte of a control character. Writes at most 8 bytes to
+// out, returns how many.
+size_t CONSOLE_Escape(const char *s, size_t left, char *out);
 
 // [area: core] additions
 // Start-up and the event loop.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "target.h"
@@ -30,7 +31,10 @@ const char *FS_DataDirName() {
 int FS_Mount() {
     const char *dir = FS_DataDirName();
     tfp_printf("Changing directory to: '%s'\n", dir);
-    return chdir(dir) == 0;
+    if (chdir(dir) == 0) return 1;
+    // Start-up shows the USB screen then; the console says why.
+    tfp_printf("Couldn't enter the data directory '%s': %s\n", dir, strerror(errno));
+    return 0;
 }
 
 int FS_OpenDir(const char *path) {

@@ -33,7 +33,14 @@ void flush_console(ConsoleOut *o) {
 
 void put_console(void *p, char c) {
     ConsoleOut *o = static_cast<ConsoleOut *>(p);
-    if (o->len == (int)sizeof(o->buf)) flush_console(o);
+    if (o->len == (int)sizeof(o->buf)) {
+        // A chunk never ends inside a two-byte character, so the console
+        // sees each whole (it escapes the C1 controls, C2 80 .. C2 9F).
+        bool carry = (unsigned char)o->buf[o->len - 1] == 0xC2;
+        o->len -= carry;
+        flush_console(o);
+        if (carry) o->buf[o->len++] = (char)0xC2;
+    }
     o->buf[o->len++] = c;
     DEBUGLOG_Putc(c);
 }
