@@ -3,7 +3,8 @@
 // Text from files and scripts reaches the console in many lines (a skipped
 // configuration line, a bad script word); a damaged file can hold terminal
 // escape sequences. So the console itself never passes a control character
-// on: each is written as \xHH, and only new-line and tab stay as they are.
+// on: each is written as \xHH; only new-line (also as CR LF, which some
+// firmware lines end with) and tab stay as they are.
 #include <unistd.h>
 
 #include <cstdarg>
@@ -18,8 +19,11 @@ volatile size_t capture_len;
 int capturing;
 int quiet;
 
-// C0 controls and DEL; new-line and tab are layout, not commands.
-bool is_control(unsigned char c) {
+// C0 controls and DEL; new-line, tab and the CR of a CR LF are layout, not
+// commands.
+bool is_control(const char *s, size_t left) {
+    unsigned char c = (unsigned char)s[0];
+    if (c == '\r') return left < 2 || s[1] != '\n';
     return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
 }
 
@@ -83,7 +87,7 @@ size_t CONSOLE_Escape(const char *s, size_t left, char *out) {
         put_hex(out + 4, (unsigned char)s[1]);
         return 8;
     }
-    if (is_control((unsigned char)s[0])) {
+    if (is_control(s, left)) {
         put_hex(out, (unsigned char)s[0]);
         return 4;
     }
