@@ -78,7 +78,7 @@ TEST(Options, ReadsEveryOptionAndItsValue) {
         {{"--radio-bench"},
          "headless=0 script=(null) data=(null) trace=(null) wav=(null) mute=0 real=0 "
          "bench=1 help=0 version=0 joy=0/0/0/-1"},
-        {{"--radio-bench", "noack", "--mute"},
+        {{"--radio-bench", "noack", "--mute", "--mute"},
          "headless=0 script=(null) data=(null) trace=(null) wav=(null) "
          "mute=1 real=0 bench=2 help=0 version=0 joy=0/0/0/-1"},
         {{"--joystick"},
@@ -452,7 +452,7 @@ TEST(Console, ControlCharactersAreEscaped) {
         {"\x1b[2Jcleared\n", "\\x1B[2Jcleared\n"},
         {std::string("a\0b", 3), "a\\x00b"},
         {"\r\x7f\x01", "\\x0D\\x7F\\x01"},
-        {"line end\r\n\r\rx\n", "line end\r\n\\x0D\\x0Dx\n"},  // only the CR of a CR LF stays
+        {"line end\r\n\r\rx\n", "line end\r\n\\x0D\\x0Dx\n"},              // only the CR of a CR LF stays
         {std::string(127, '.') + "\r\n", std::string(127, '.') + "\r\n"},  // across a chunk
         {"\xC2\x9B"
          "31m \xC2\xA0 \xC3\xA9 \xD0\x96",

@@ -106,7 +106,9 @@ int OPTIONS_Parse(int argc, const char *const *argv, struct EmuOptions *opts, st
         const char *a = argv[i];
         const Spec *s = find(a);
         if (!s) return bad(msg, size, a[0] == '-' ? "unknown option '%s'" : "unexpected argument '%s'", a);
-        if (seen[s - specs]) return bad(msg, size, "%s given twice", s->name);
+        // A flag said twice means the same; a value given twice would
+        // leave one of them unused without a word.
+        if (seen[s - specs] && s->kind != K_FLAG) return bad(msg, size, "%s given twice", s->name);
         seen[s - specs] = true;
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         switch (s->kind) {
