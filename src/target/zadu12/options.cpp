@@ -24,7 +24,7 @@ enum Kind : unsigned char {
     K_VERSION
 };
 
-struct Spec {
+struct OptionDef {
     const char *name;
     const char *alias;  // a short form, or null
     const char *arg;    // what follows it, as the help shows it ("" for nothing)
@@ -35,7 +35,7 @@ struct Spec {
     const char *help;
 };
 
-constexpr Spec specs[] = {
+constexpr OptionDef option_defs[] = {
     {"--headless", nullptr, "", nullptr, K_FLAG, &EmuOptions::headless, nullptr,
      "no window and no sound card: the screen image in memory, a virtual clock, input from the script"},
     {"--script", nullptr, "FILE", "file name", K_VALUE, nullptr, &EmuOptions::script,
@@ -61,7 +61,7 @@ constexpr Spec specs[] = {
     {"--version", nullptr, "", nullptr, K_VERSION, nullptr, nullptr,
      "print the version and the git revision it was built from, and exit"},
 };
-constexpr size_t NUM_SPECS = sizeof(specs) / sizeof(specs[0]);
+constexpr size_t NUM_OPTIONS = sizeof(option_defs) / sizeof(option_defs[0]);
 
 int bad(char *msg, size_t size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 int bad(char *msg, size_t size, const char *fmt, ...) {
@@ -72,8 +72,8 @@ int bad(char *msg, size_t size, const char *fmt, ...) {
     return 0;
 }
 
-const Spec *find(const char *arg) {
-    for (const Spec &s : specs)
+const OptionDef *find(const char *arg) {
+    for (const OptionDef &s : option_defs)
         if (!strcmp(arg, s.name) || (s.alias && !strcmp(arg, s.alias))) return &s;
     return nullptr;
 }
@@ -101,15 +101,15 @@ int OPTIONS_Parse(int argc, const char *const *argv, struct EmuOptions *opts, st
     *req = CliRequest();
     req->joy_index = -1;
     if (size) msg[0] = 0;
-    bool seen[NUM_SPECS] = {};
+    bool seen[NUM_OPTIONS] = {};
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
-        const Spec *s = find(a);
+        const OptionDef *s = find(a);
         if (!s) return bad(msg, size, a[0] == '-' ? "unknown option '%s'" : "unexpected argument '%s'", a);
         // A flag said twice means the same; a value given twice would
         // leave one of them unused without a word.
-        if (seen[s - specs] && s->kind != K_FLAG) return bad(msg, size, "%s given twice", s->name);
-        seen[s - specs] = true;
+        if (seen[s - option_defs] && s->kind != K_FLAG) return bad(msg, size, "%s given twice", s->name);
+        seen[s - option_defs] = true;
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         switch (s->kind) {
             case K_FLAG:
@@ -189,7 +189,7 @@ void OPTIONS_Help(FILE *out) {
         "usage: tarvix-emu [OPTION]...\n"
         "Without options, the emulator window on the data directory filesystem/zadu12.\n",
         out);
-    for (const Spec &s : specs) {
+    for (const OptionDef &s : option_defs) {
         char syntax[40];
         snprintf(syntax, sizeof(syntax), "%s%s%s%s%s", s.name, *s.arg ? " " : "", s.arg, s.alias ? ", " : "",
                  s.alias ? s.alias : "");
