@@ -14,7 +14,7 @@ namespace {
             "tarvix-emu: %s\n"
             "usage: tarvix-emu [--headless] [--script FILE|-] [--data DIR] [--trace-radio FILE]\n"
             "                  [--audio-wav FILE] [--mute] [--radio-time real] [--radio-bench [noack]]\n"
-            "                  [--joystick [N|list]] [--joystick-calibrate [N]]\n",
+            "                  [--joystick [N|list]] [--joystick-calibrate [N]] [--scale N]\n",
             why);
     exit(2);
 }
@@ -57,6 +57,7 @@ int joystick_option(int argc, char **argv, int i, JoystickOptions *j) {
 
 int main(int argc, char **argv) {
     const char *radio_time = nullptr;
+    const char *scale = nullptr;
     const Option options[] = {
         {"--headless", nullptr, &emu_options.headless},
         {"--mute", nullptr, &emu_options.mute},
@@ -66,6 +67,7 @@ int main(int argc, char **argv) {
         {"--audio-wav", &emu_options.audio_wav, nullptr},
         {"--radio-time", &radio_time, nullptr},
         {"--radio-bench", nullptr, &emu_options.radio_bench},
+        {"--scale", &scale, nullptr},
     };
     JoystickOptions joy = {0, 0, 0, -1};
     for (int i = 1; i < argc; i++) {
@@ -95,6 +97,18 @@ int main(int argc, char **argv) {
         if (strcmp(radio_time, "real")) usage("--radio-time takes real");
         emu_options.radio_time_real = 1;
     }
+    int window_scale = 1;
+    if (scale) {
+        char *end;
+        long n = strtol(scale, &end, 10);
+        if (!*scale || *end || n < 1 || n > WINDOW_SCALE_MAX) {
+            char why[96];
+            snprintf(why, sizeof(why), "--scale: '%.40s' is not a whole number from 1 to %d", scale,
+                     WINDOW_SCALE_MAX);
+            usage(why);
+        }
+        window_scale = (int)n;
+    }
     EMU_ClockSetRadioReal(emu_options.radio_time_real);
     if (emu_options.radio_bench) EMU_RadioBench(emu_options.radio_bench);
     if (joy.list) exit(JOYSTICK_List() >= 0 ? 0 : 1);
@@ -106,6 +120,7 @@ int main(int argc, char **argv) {
         HEADLESS_Setup();
     else {
         WINDOW_SetMuted(emu_options.mute);
+        WINDOW_SetScale(window_scale);
         BACKEND_Use(&window_backend);
     }
     MAIN_Run();
