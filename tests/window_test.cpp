@@ -12,8 +12,8 @@
 namespace {
 void run_window_test(int scale) {
     if (std::string(TARVIX_EMU).empty()) GTEST_SKIP() << "emulator not built";
-    std::string cmd = "'" TARVIX_SOURCE_DIR "/scripts/window-test' '" TARVIX_EMU "' 0 " +
-                      std::to_string(scale) + " 2>&1";
+    std::string cmd =
+        "'" TARVIX_SOURCE_DIR "/scripts/window-test' '" TARVIX_EMU "' 0 " + std::to_string(scale) + " 2>&1";
     int st = system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st));
     if (WEXITSTATUS(st) == 77) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not installed";
