@@ -41,6 +41,7 @@ int main(int argc, char **argv) {
         HEADLESS_Setup();
     else {
         WINDOW_SetMuted(emu_options.mute);
+        WINDOW_SetScale(emu_options.scale ? emu_options.scale : 1);
         BACKEND_Use(&window_backend);
     }
     MAIN_Run();

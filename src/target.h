@@ -292,6 +292,7 @@ struct EmuOptions {
     int mute;
     int radio_time_real;  // --radio-time real
     int radio_bench;      // --radio-bench [noack]: RADIO_BENCH_ACK or RADIO_BENCH_NOACK
+    int scale = 0;        // --scale N: the window drawn N times larger (0: not given, 1)
 };
 extern struct EmuOptions emu_options;
 // The window's close dialog, answered: save (1) or not (0), then exit 0.

@@ -117,6 +117,15 @@ TEST(Options, ReadsEveryOptionAndItsValue) {
     }
 }
 
+TEST(Options, ScaleTakesOneToFour) {
+    for (int n = 1; n <= 4; n++) {
+        Parsed p = parse({"--scale", std::to_string(n)});
+        EXPECT_EQ(p.ok, 1) << p.msg;
+        EXPECT_EQ(p.opts.scale, n);
+    }
+    EXPECT_EQ(parse({"--mute"}).opts.scale, 0) << "not given: the window's own size";
+}
+
 TEST(Options, RejectsNamingTheOptionOrValue) {
     struct Case {
         std::vector<std::string> words;
@@ -139,6 +148,12 @@ TEST(Options, RejectsNamingTheOptionOrValue) {
         {{"--data", "--mute"}, "--data: missing DIR"},
         {{"--data", ""}, "--data: empty directory name"},
         {{"--trace-radio", ""}, "--trace-radio: empty file name"},
+        {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 4"},
+        {{"--scale", "5"}, "--scale: '5' is not a whole number from 1 to 4"},
+        {{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 4"},
+        {{"--scale", "-2"}, "--scale: '-2' is not a whole number from 1 to 4"},
+        {{"--scale"}, "--scale: missing N"},
+        {{"--scale", "2", "--scale", "3"}, "--scale given twice"},
         {{"--headless"}, "--headless needs --script FILE: a headless run takes all its input from a script"},
         {{"--headless", "--mute", "--trace-radio", "t.txt"},
          "--headless needs --script FILE: a headless run takes all its input from a script"},

@@ -62,9 +62,9 @@ ACE
 :RUD
 TIM
 :Left
-Izquierda
+Izq.
 :Right
-Derecha
+Der.
 :Down
 Abajo
 :Up
@@ -620,7 +620,7 @@ Ajustes pantalla
 :Backlight
 Retroiluminación
 :Dimmer time
-Tiempo atenuación
+T. atenuación
 :Dimmer target
 Nivel atenuado
 :Timer settings

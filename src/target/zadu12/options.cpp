@@ -2,6 +2,8 @@
 // the help text walk, so an option cannot be read without being listed.
 #include "target/zadu12/options.h"
 
+#include "target/zadu12/backend.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@ enum Kind : unsigned char {
     K_BENCH,
     K_JOYSTICK,
     K_CALIBRATE,
+    K_SCALE,
     K_HELP,
     K_VERSION
 };
@@ -57,6 +60,9 @@ constexpr OptionDef option_defs[] = {
      "list prints the devices and exits"},
     {"--joystick-calibrate", nullptr, "[N]", nullptr, K_CALIBRATE, nullptr, nullptr,
      "learn the ends and centre of each axis of device N into joystick.ini"},
+    {"--scale", nullptr, "N", nullptr, K_SCALE, nullptr, nullptr,
+     "draw the window N times larger (1 to 4, default 1): screen image, side panel and its text, with "
+     "crisp pixels; touches are scaled back, so the firmware sees the same 480 x 272 screen"},
     {"--help", "-h", "", nullptr, K_HELP, nullptr, nullptr, "print this list of options and exit"},
     {"--version", nullptr, "", nullptr, K_VERSION, nullptr, nullptr,
      "print the version and the git revision it was built from, and exit"},
@@ -150,6 +156,17 @@ int OPTIONS_Parse(int argc, const char *const *argv, struct EmuOptions *opts, st
                     return bad(msg, size, "%s: '%s' is not a device number", s->name, next);
                 i++;
                 break;
+            case K_SCALE: {
+                if (!next || !strncmp(next, "--", 2)) return bad(msg, size, "%s: missing N", s->name);
+                char *end;
+                long n = strtol(next, &end, 10);
+                if (!isdigit((unsigned char)*next) || *end || n < 1 || n > WINDOW_SCALE_MAX)
+                    return bad(msg, size, "%s: '%s' is not a whole number from 1 to %d", s->name, next,
+                               WINDOW_SCALE_MAX);
+                opts->scale = (int)n;
+                i++;
+                break;
+            }
             case K_HELP:
                 req->help = 1;
                 return 1;
