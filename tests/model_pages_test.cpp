@@ -18,6 +18,8 @@
 #include "gui/gui.h"
 #include "pages/480x272x16/model_pages.h"
 #include "pages/480x272x16/pages.h"
+#include "inputs.h"
+#include "mixer.h"
 #include "protocol/protocol.h"
 #include "screen/480x272x16/lcd.h"
 #include "support/scratch_dir.h"
@@ -290,6 +292,38 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     EXPECT_EQ(TextAt(216, 164), "*Flysky");
     Left(164, 9);
     EXPECT_EQ(TextAt(216, 164), "None");
+}
+
+// A standard helicopter keeps its hold switch whichever protocol is chosen,
+// also after a save and a load: the hold is the throttle channel's safety
+// switch and the last pitch mixer, wherever the protocol puts the throttle.
+TEST_F(ModelPages, StandardHeliKeepsItsHoldSwitchOnEveryProtocol) {
+    Model.type = MODELTYPE_HELI;
+    ASSERT_EQ(CONFIG_ReadTemplate("heli_std.ini"), 1);
+    PAGE_RemoveAllObjects();
+    PAGE_PushByID(PAGEID_MODEL, 0);
+    const u8 hold_pos0 = (u8)INPUT_GetFirstSwitch(INP_HOLD1);
+    auto check = [&](const char *when) {
+        const u8 *order = ProtocolChannelMap[Model.protocol] ? ProtocolChannelMap[Model.protocol] : EATRG;
+        int thr = 0;
+        while (order[thr] != INP_THROTTLE) thr++;
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(Model.limits[c].safetysw, c == thr ? INP_HOLD1 : 0) << when << " channel " << c + 1;
+        struct Mixer pitch[8];
+        const int n = MIXER_GetMixers(14, pitch, 8);  // virtual channel 3
+        ASSERT_EQ(n, 4) << when;
+        EXPECT_EQ(pitch[3].sw, 0x80 | hold_pos0) << when;
+        EXPECT_EQ(pitch[1].sw, INP_FMOD1) << when;
+    };
+    for (int p = PROTOCOL_DEVO + 1; p < PROTOCOL_COUNT; p++) {
+        Right(164);
+        ASSERT_EQ(Model.protocol, p);
+        SCOPED_TRACE(ProtocolNames[p]);
+        check("chosen");
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        CONFIG_ReadModel(1);
+        check("loaded");
+    }
 }
 
 TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
