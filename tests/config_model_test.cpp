@@ -573,8 +573,14 @@ TEST_F(ModelFile, TemplateKeepsModelSettings) {
     EXPECT_EQ(Model.num_channels, 9);
     EXPECT_STREQ(Model.virtname[0], "Col");
     EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    // The model's own mixer is gone; the template's throttle mixer is on the
+    // throttle channel, copied for each flight mode of the standard layout.
     EXPECT_EQ(Model.mixers[0].src, 3);
-    EXPECT_EQ(Model.mixers[1].src, 0);
+    for (const struct Mixer &m : Model.mixers) {
+        if (m.src) {
+            EXPECT_EQ(m.src, 3);
+        }
+    }
     EXPECT_EQ(Model.limits[0].max, 150);
     EXPECT_EQ(Model.limits[5].max, 100);
     EXPECT_EQ(Model.trims[0].src, 0);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "buttons.h"
 #include "config/display.h"
@@ -18,6 +20,8 @@
 #include "gui/gui.h"
 #include "pages/480x272x16/model_pages.h"
 #include "pages/480x272x16/pages.h"
+#include "inputs.h"
+#include "mixer.h"
 #include "protocol/protocol.h"
 #include "screen/480x272x16/lcd.h"
 #include "support/scratch_dir.h"
@@ -290,6 +294,117 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     EXPECT_EQ(TextAt(216, 164), "*Flysky");
     Left(164, 9);
     EXPECT_EQ(TextAt(216, 164), "None");
+}
+
+// A standard helicopter keeps its hold switch whichever protocol is chosen,
+// also after a save and a load: the hold is the throttle channel's safety
+// switch and the last pitch mixer, wherever the protocol puts the throttle.
+TEST_F(ModelPages, StandardHeliKeepsItsHoldSwitchOnEveryProtocol) {
+    Model.type = MODELTYPE_HELI;
+    ASSERT_EQ(CONFIG_ReadTemplate("heli_std.ini"), 1);
+    PAGE_RemoveAllObjects();
+    PAGE_PushByID(PAGEID_MODEL, 0);
+    const u8 hold_pos0 = (u8)INPUT_GetFirstSwitch(INP_HOLD1);
+    auto check = [&](const char *when) {
+        const u8 *order = ProtocolChannelMap[Model.protocol] ? ProtocolChannelMap[Model.protocol] : EATRG;
+        int thr = 0;
+        while (order[thr] != INP_THROTTLE) thr++;
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(Model.limits[c].safetysw, c == thr ? INP_HOLD1 : 0) << when << " channel " << c + 1;
+        struct Mixer pitch[8];
+        const int n = MIXER_GetMixers(14, pitch, 8);  // virtual channel 3
+        ASSERT_EQ(n, 4) << when;
+        EXPECT_EQ(pitch[3].sw, 0x80 | hold_pos0) << when;
+        EXPECT_EQ(pitch[1].sw, INP_FMOD1) << when;
+    };
+    for (int p = PROTOCOL_DEVO + 1; p < PROTOCOL_COUNT; p++) {
+        Right(164);
+        ASSERT_EQ(Model.protocol, p);
+        SCOPED_TRACE(ProtocolNames[p]);
+        check("chosen");
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        CONFIG_ReadModel(1);
+        check("loaded");
+    }
+}
+
+// The ranges of the current protocol's options, read from its table: a
+// name, its value texts, an empty entry; numbers when the first two values
+// are whole numbers, not both 0, with at most a third (non-zero) one.
+struct OptionSpan {
+    std::string name;
+    int lo, hi;
+};
+std::vector<OptionSpan> OptionSpans() {
+    auto whole = [](const char *t, int *v) {
+        char *end = nullptr;
+        const long n = strtol(t, &end, 10);
+        *v = (int)n;
+        return *t && *end == '\0';
+    };
+    std::vector<OptionSpan> spans;
+    const char *const *o = PROTOCOL_GetOptions();
+    while (o && *o && spans.size() < NUM_PROTO_OPTS) {
+        int n = 0;
+        while (o[1 + n]) n++;
+        int a = 0, b = 0, c = 0;
+        const bool numbers = n >= 2 && whole(o[1], &a) && whole(o[2], &b) && (a || b) &&
+                             (n == 2 || (n == 3 && whole(o[3], &c) && c));
+        spans.push_back(numbers ? OptionSpan{o[0], a, b} : OptionSpan{o[0], 0, n - 1});
+        o += n + 2;
+    }
+    return spans;
+}
+
+// Stepping from USBHID to TESTRF and saving gave "RF Channel=0" and
+// "Rate(ms)=0", outside the table's 1..85 and 5..50.
+TEST_F(ModelPages, ProtocolChangeSavesOptionsInsideTheirRanges) {
+    MODELPAGE_ChangeProtocol(PROTOCOL_USBHID);
+    Right(164);
+    ASSERT_EQ(Model.protocol, PROTOCOL_TESTRF);
+    CONFIG_SaveModelIfNeeded();
+    const std::string saved = Read("models/model1.ini");
+    EXPECT_NE(saved.find("[protocol_opts]\nRadio=CYRF6936\nTx Power=0\nRF Channel=1\nRate(ms)=5\n"),
+              std::string::npos)
+        << saved;
+}
+
+// After a change from any protocol to any other every option is inside its
+// range, and the model saved then starts without a single repair.
+TEST_F(ModelPages, EveryProtocolChangeLeavesTheOptionsInRange) {
+    for (int to = PROTOCOL_NONE; to < PROTOCOL_COUNT; to++) {
+        SCOPED_TRACE(ProtocolNames[to]);
+        for (int from = PROTOCOL_NONE; from < PROTOCOL_COUNT; from++) {
+            if (from == to) continue;
+            MODELPAGE_ChangeProtocol(from);
+            // The old protocol's options at the top of their ranges.
+            const std::vector<OptionSpan> old = OptionSpans();
+            for (size_t k = 0; k < old.size(); k++) Model.proto_opts[k] = (s16)old[k].hi;
+            MODELPAGE_ChangeProtocol(to);
+            ASSERT_EQ(Model.protocol, to);
+            const std::vector<OptionSpan> spans = OptionSpans();
+            for (size_t k = 0; k < spans.size(); k++) {
+                EXPECT_GE(Model.proto_opts[k], spans[k].lo)
+                    << "from " << ProtocolNames[from] << ": " << spans[k].name;
+                EXPECT_LE(Model.proto_opts[k], spans[k].hi)
+                    << "from " << ProtocolNames[from] << ": " << spans[k].name;
+            }
+            for (size_t k = spans.size(); k < NUM_PROTO_OPTS; k++) EXPECT_EQ(Model.proto_opts[k], 0);
+        }
+        s16 saved[NUM_PROTO_OPTS];
+        memcpy(saved, Model.proto_opts, sizeof(saved));
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        CONFIG_ReadModel(1);
+        ASSERT_EQ(Model.protocol, to);
+        PROTOCOL_Init(1);
+        PROTOCOL_GetOptions();
+        PROTOCOL_DeInit();
+        // iNAV draws its link address into two zero options at start (the
+        // model keeps it); that fills, it does not repair.
+        if (to != PROTOCOL_INAV) {
+            EXPECT_EQ(memcmp(saved, Model.proto_opts, sizeof(saved)), 0);
+        }
+    }
 }
 
 TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {

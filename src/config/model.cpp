@@ -966,7 +966,11 @@ int CONFIG_ReadTemplate(const char *filename) {
     }
     if (auto_map) RemapChannelsForProtocol(EATRG);
     MIXER_RegisterTrimButtons();
-    STDMIXER_Preset();
+    // The channels move to the protocol's order before the switches are read:
+    // the hold switch is the throttle channel's safety switch, and read from
+    // the template's throttle channel it would be missed and replaced by the
+    // default.
     if (Model.mixer_mode == MIXER_STANDARD) STDMIXER_SetChannelOrderByProtocol();
+    STDMIXER_Preset();
     return 1;
 }
