@@ -24,6 +24,7 @@ microsecond) follow each other with a gap of 100 ns, so the dump keeps
 their order and never overlaps two frames. A frame the trace cut (+N) shows
 the bytes the trace kept.
 """
+import os
 import sys
 
 SPI_MODULES = ("CYRF6936", "A7105", "CC2500", "NRF24L01", "MULTIMOD")
@@ -338,6 +339,10 @@ def draw_timeline(frames, path, width, height, title):
     import matplotlib.pyplot as plt
 
     chips = timeline_data(frames)
+    # Chips that were only set up (the drivers reset every fitted chip)
+    # would take a row each for nothing.
+    busy = {m: c for m, c in chips.items() if c["sent"] or c["listen"] or c["heard"]}
+    chips = busy or chips
     dpi = 100
     rows = max(1, len(chips))
     fig, axes = plt.subplots(rows, 1, figsize=(width / dpi, height / dpi), dpi=dpi, squeeze=False,
@@ -360,7 +365,8 @@ def draw_timeline(frames, path, width, height, title):
                        color="tab:red", label="packet received", zorder=4)
         ax.set_ylabel("%s\nchannel" % chip)
         ax.grid(True, alpha=0.3)
-        ax.legend(loc="upper right", fontsize="small")
+        if c["sent"] or c["listen"] or c["heard"]:
+            ax.legend(loc="upper right", fontsize="small")
         ax.set_title("%s: %d packets sent, %d received" % (chip, len(c["sent"]), len(c["heard"])),
                      fontsize="medium", loc="left")
     axes[-1][0].set_xlabel("time (ms)")
@@ -372,6 +378,26 @@ def draw_timeline(frames, path, width, height, title):
 
 
 # ----------------------------------------------------------------------------
+
+
+def have_matplotlib():
+    """True when matplotlib can be imported. An interpreter of its own (a
+    virtual environment, pyenv) first on the PATH may lack Debian's
+    python3-matplotlib: then the run starts again under the system's
+    interpreter, which has it."""
+    try:
+        import matplotlib  # noqa: F401
+        return True
+    except ImportError:
+        pass
+    system = "/usr/bin/python3"
+    if (os.environ.get("TARVIX_TOOL_SYSTEM_PYTHON") or not os.access(system, os.X_OK)
+            or os.path.realpath(sys.executable) == os.path.realpath(system)):
+        return False
+    os.environ["TARVIX_TOOL_SYSTEM_PYTHON"] = "1"
+    sys.stdout.flush()
+    os.execv(system, [system, os.path.abspath(sys.argv[0])] + sys.argv[1:])
+
 
 def parse_size(text):
     w, x, h = text.lower().partition("x")
@@ -418,6 +444,9 @@ def main(args, usage):
     if src is None or (vcd is None and timeline is None) or (chip and not vcd):
         sys.stderr.write(usage)
         return 2
+    if timeline is not None and not have_matplotlib():
+        sys.stderr.write("radio-trace: --timeline needs matplotlib (Debian: python3-matplotlib)\n")
+        return 1
     try:
         f = sys.stdin if src == "-" else open(src, encoding="ascii", errors="replace")
     except OSError as e:
@@ -441,11 +470,6 @@ def main(args, usage):
             sys.stderr.write("radio-trace: %d frames were cut in the trace; the dump has their first bytes\n"
                              % cut)
     if timeline is not None:
-        try:
-            import matplotlib  # noqa: F401
-        except ImportError:
-            sys.stderr.write("radio-trace: --timeline needs matplotlib (Debian: python3-matplotlib)\n")
-            return 1
         try:
             draw_timeline(frames, timeline, size[0], size[1], src if src != "-" else "")
         except OSError as e:
