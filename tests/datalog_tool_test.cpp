@@ -33,9 +33,9 @@ struct DatalogTool : ::testing::Test {
 
     // CSV on standard output; the console lines in `err`.
     toolrun::Result csv(const fs::path &log, const std::string &extra, std::string *err) {
-        const auto r = toolrun::shell("(python3 " +
-                                      toolrun::quote(fs::path(TARVIX_SOURCE_DIR) / "tools" / "datalog") + " " +
-                                      toolrun::quote(log) + " " + extra + " 2>" + toolrun::quote(dir / "err") + ")");
+        const auto r = toolrun::shell(
+            "(python3 " + toolrun::quote(fs::path(TARVIX_SOURCE_DIR) / "tools" / "datalog") + " " +
+            toolrun::quote(log) + " " + extra + " 2>" + toolrun::quote(dir / "err") + ")");
         *err = scratch::slurp(dir / "err");
         return r;
     }
@@ -101,7 +101,8 @@ TEST_F(DatalogTool, EmptyFullAndCutLogs) {
         std::string err;
         const auto r = csv(fixtures / c.file, "--csv " + toolrun::quote(dir / "out.csv"), &err);
         EXPECT_EQ(r.status, c.status) << c.file;
-        EXPECT_EQ(split_lines(err).at(0), "datalog: " + (fixtures / c.file).string() + ": " + c.message) << c.file;
+        EXPECT_EQ(split_lines(err).at(0), "datalog: " + (fixtures / c.file).string() + ": " + c.message)
+            << c.file;
         const std::vector<std::string> rows = split_lines(scratch::slurp(dir / "out.csv"));
         ASSERT_EQ(rows.size(), c.rows + 1) << c.file;
         EXPECT_EQ(rows[0].substr(0, 4), "time") << c.file;
@@ -124,13 +125,16 @@ TEST_F(DatalogTool, DamagedFilesTellWhatWentWrong) {
     } cases[] = {
         {"no bytes", "", 0, "the log is empty", 0},
         {"cut header", good.substr(0, 10), 1, "the header at offset 0 is cut: 10 of its 19 bytes", 0},
-        {"record first", std::string(1, '\xff') + good.substr(1), 1, "record at offset 0 comes before any header", 0},
+        {"record first", std::string(1, '\xff') + good.substr(1), 1,
+         "record at offset 0 comes before any header", 0},
         {"other version", "\x03" + good.substr(1), 1, "unknown block at offset 0 (bytes 03 0C 00)", 0},
         {"rate index 9", good.substr(0, 2) + "\x09" + good.substr(3), 1, "unknown block at offset 0", 0},
         {"lost marker",
-         good.substr(0, first_header + record) + std::string(1, '\0') + good.substr(first_header + record + 1), 1,
-         "the data ends at offset 66 but byte 67 after it is not zero", 1},
-        {"garbage block", good.substr(0, first_header + record) + "\x42" + good.substr(first_header + record + 1), 1,
+         good.substr(0, first_header + record) + std::string(1, '\0') +
+             good.substr(first_header + record + 1),
+         1, "the data ends at offset 66 but byte 67 after it is not zero", 1},
+        {"garbage block",
+         good.substr(0, first_header + record) + "\x42" + good.substr(first_header + record + 1), 1,
          "unknown block at offset 66 (bytes 42", 1},
         {"all 0xFF", std::string(300, '\xff'), 1, "record at offset 0 comes before any header", 0},
         {"text", "hello world, this is not a log\n", 1, "unknown block at offset 0", 0},
@@ -147,17 +151,20 @@ TEST_F(DatalogTool, DamagedFilesTellWhatWentWrong) {
 }
 
 // Random damage: bytes flipped, cut and inserted in copies of the fixtures,
-// every copy read and tabled in one process (the reader never raises).
+// every copy read and tabled in one process (the reader never raises). The
+// page's reader (web/datalog.js, where node runs) gives the same summary and
+// CSV for a share of them.
 TEST_F(DatalogTool, RandomDamageNeverBreaksTheReader) {
     TOOLRUN_NEED_PYTHON();
     const std::string prog =
-        "import importlib.machinery, importlib.util, random, sys\n"
+        "import importlib.machinery, importlib.util, io, json, random, sys\n"
         "loader = importlib.machinery.SourceFileLoader('datalog', sys.argv[1])\n"
         "spec = importlib.util.spec_from_loader('datalog', loader)\n"
         "d = importlib.util.module_from_spec(spec); loader.exec_module(d)\n"
         "rng = random.Random(1234)\n"
-        "seeds = [open(p, 'rb').read() for p in sys.argv[2:]]\n"
+        "seeds = [open(p, 'rb').read() for p in sys.argv[3:]]\n"
         "states = {}\n"
+        "cases = open(sys.argv[2], 'w')\n"
         "for n in range(3000):\n"
         "    b = bytearray(rng.choice(seeds))\n"
         "    for _ in range(rng.randint(1, 6)):\n"
@@ -170,7 +177,11 @@ TEST_F(DatalogTool, RandomDamageNeverBreaksTheReader) {
         "    for fam in (d.RAW, d.FRSKY, d.DSM, d.DEVO):\n"
         "        cols, rows = d.table(log, fam)\n"
         "        assert all(len(r) == len(cols) for r in rows)\n"
-        "    d.summary('x', log)\n"
+        "    if n % 10 == 0:\n"
+        "        out = io.StringIO()\n"
+        "        d.write_csv(out, *d.table(log, d.FRSKY))\n"
+        "        cases.write(json.dumps({'bytes': b.hex(), 'csv': out.getvalue(),\n"
+        "                                'summary': d.summary('x', log)}) + '\\n')\n"
         "    states[log.state] = states.get(log.state, 0) + 1\n"
         "print(' '.join('%s=%d' % kv for kv in sorted(states.items())))\n";
     scratch::write(dir / "fuzz.py", prog);
@@ -178,11 +189,38 @@ TEST_F(DatalogTool, RandomDamageNeverBreaksTheReader) {
     for (const char *f : {"every_kind.bin", "full.bin", "truncated.bin"})
         seeds += " " + toolrun::quote(fixtures / f);
     const auto r = toolrun::shell("python3 " + toolrun::quote(dir / "fuzz.py") + " " +
-                                      toolrun::quote(fs::path(TARVIX_SOURCE_DIR) / "tools" / "datalog") + seeds,
+                                      toolrun::quote(fs::path(TARVIX_SOURCE_DIR) / "tools" / "datalog") +
+                                      " " + toolrun::quote(dir / "cases.jsonl") + seeds,
                                   true);
     EXPECT_EQ(r.status, 0) << r.out;
     // The damage reached every outcome.
-    for (const char *s : {"damaged=", "empty=", "full=", "ok="}) EXPECT_NE(r.out.find(s), std::string::npos) << r.out;
+    for (const char *s : {"damaged=", "empty=", "full=", "ok="})
+        EXPECT_NE(r.out.find(s), std::string::npos) << r.out;
+
+    if (!toolrun::have("node --version"))
+        GTEST_SKIP() << "node is not installed: the page's reader is not compared";
+    const std::string js =
+        "global.window = {};\n"
+        "require(process.argv[2]);\n"
+        "const D = window.TarvixDatalog;\n"
+        "const lines = require('fs').readFileSync(process.argv[3], 'utf8').trim().split('\\n');\n"
+        "let same = 0;\n"
+        "for (const l of lines) {\n"
+        "  const c = JSON.parse(l);\n"
+        "  const log = D.parse(Uint8Array.from(Buffer.from(c.bytes, 'hex')));\n"
+        "  const summary = 'datalog: x: ' + D.summary(log) + '\\n';\n"
+        "  const csv = D.toCsv(D.table(log, 'frsky'));\n"
+        "  if (summary === c.summary && csv === c.csv) same++;\n"
+        "  else console.log('differs for ' + c.bytes + '\\n' + summary + c.summary + csv + c.csv);\n"
+        "}\n"
+        "console.log(same + ' of ' + lines.length + ' the same');\n";
+    scratch::write(dir / "cmp.js", js);
+    const auto c = toolrun::shell("node " + toolrun::quote(dir / "cmp.js") + " " +
+                                      toolrun::quote(fs::path(TARVIX_SOURCE_DIR) / "web" / "datalog.js") +
+                                      " " + toolrun::quote(dir / "cases.jsonl"),
+                                  true);
+    EXPECT_EQ(c.status, 0) << c.out;
+    EXPECT_EQ(c.out, "300 of 300 the same\n") << c.out.substr(0, 3000);
 }
 
 TEST_F(DatalogTool, PlotIsAPictureOfTheAskedSize) {
@@ -198,15 +236,17 @@ TEST_F(DatalogTool, PlotIsAPictureOfTheAskedSize) {
         {"--columns 'GPS Alt.,Ch1' --size 400x300", 0, 400, 300},
     };
     for (const Case &c : cases) {
-        const auto r = toolrun::tool("datalog", log + " --plot " + toolrun::quote(dir / "p.png") + " " + c.args, true);
+        const auto r =
+            toolrun::tool("datalog", log + " --plot " + toolrun::quote(dir / "p.png") + " " + c.args, true);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_TRUE(toolrun::picture_of_size(dir / "p.png", c.w, c.h)) << c.args;
         fs::remove(dir / "p.png");
     }
     // Columns that are not there or hold text, and a bad size, are refused.
-    for (const std::string &bad : {std::string("--columns Nope"), std::string("--columns 'RTC Time'"),
-                                   std::string("--size 10x10")}) {
-        const auto r = toolrun::tool("datalog", log + " --plot " + toolrun::quote(dir / "p.png") + " " + bad, true);
+    for (const std::string &bad :
+         {std::string("--columns Nope"), std::string("--columns 'RTC Time'"), std::string("--size 10x10")}) {
+        const auto r =
+            toolrun::tool("datalog", log + " --plot " + toolrun::quote(dir / "p.png") + " " + bad, true);
         EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
         EXPECT_FALSE(fs::exists(dir / "p.png")) << bad;
     }

@@ -225,16 +225,15 @@ TEST_F(TraceToolTest, DumpCarriesEveryFrameOfEachChip) {
     struct Case {
         const char *fixture, *chip, *module;
     } cases[] = {
-        {"cyrf6936", "cyrf6936", "CYRF6936"},
-        {"a7105", "A7105", "A7105"},
-        {"cc2500", "cc2500", "CC2500"},
-        {"nrf24l01", "nrf24l01", "NRF24L01"},
+        {"cyrf6936", "cyrf6936", "CYRF6936"}, {"a7105", "A7105", "A7105"},
+        {"cc2500", "cc2500", "CC2500"},       {"nrf24l01", "nrf24l01", "NRF24L01"},
         {"other", "nrf24l01", "NRF24L01"},  // a frame the trace cut: its first 256 bytes
     };
     for (const Case &c : cases) {
         const fs::path trace = fixtures / (std::string(c.fixture) + ".trace");
-        const auto r = toolrun::tool("radio-trace", toolrun::quote(trace) + " --vcd " +
-                                                        toolrun::quote(dir / "one.vcd") + " --chip " + c.chip);
+        const auto r =
+            toolrun::tool("radio-trace", toolrun::quote(trace) + " --vcd " + toolrun::quote(dir / "one.vcd") +
+                                             " --chip " + c.chip);
         ASSERT_EQ(r.status, 0) << c.fixture;
         const Vcd v = read_vcd(dir / "one.vcd");
         ASSERT_TRUE(v.ok) << c.fixture;
@@ -260,8 +259,8 @@ TEST_F(TraceToolTest, DumpOfAWholeTraceHasFourWiresPerChip) {
         "150004.150 NRF24L01 tx 07 FF rx 2E 2E\n"
         "150004.150 NRF24L01 receive 01 02 03\n";
     scratch::write(dir / "all.trace", text);
-    const auto r = toolrun::tool("radio-trace", toolrun::quote(dir / "all.trace") + " --vcd " +
-                                                    toolrun::quote(dir / "all.vcd"));
+    const auto r = toolrun::tool(
+        "radio-trace", toolrun::quote(dir / "all.trace") + " --vcd " + toolrun::quote(dir / "all.vcd"));
     ASSERT_EQ(r.status, 0);
     const Vcd v = read_vcd(dir / "all.vcd");
     ASSERT_TRUE(v.ok);
@@ -295,8 +294,8 @@ TEST_F(TraceToolTest, WrongArgumentsAndFiles) {
     };
     for (const Case &c : cases) EXPECT_EQ(toolrun::tool("radio-trace", c.args).status, c.status) << c.args;
     // A chip absent from the trace: an idle dump and a word about it.
-    const auto r = toolrun::tool("radio-trace", trace + " --vcd " + toolrun::quote(dir / "idle.vcd") +
-                                                    " --chip a7105", true);
+    const auto r = toolrun::tool(
+        "radio-trace", trace + " --vcd " + toolrun::quote(dir / "idle.vcd") + " --chip a7105", true);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("no A7105 frames"), std::string::npos) << r.out;
     const Vcd v = read_vcd(dir / "idle.vcd");
@@ -311,8 +310,8 @@ TEST_F(TraceToolTest, SigrokDecodesV202OnTheNrf24l01) {
     TOOLRUN_NEED_PYTHON();
     TOOLRUN_NEED_SIGROK();
     if (!emurun::built()) GTEST_SKIP() << "emulator not built";
-    const fs::path trace =
-        bench_trace(dir, "name=V2\n[radio]\nprotocol=V202\nnum_channels=8\n[protocol_opts]\nRe-bind=Yes\n", 400);
+    const fs::path trace = bench_trace(
+        dir, "name=V2\n[radio]\nprotocol=V202\nnum_channels=8\n[protocol_opts]\nRe-bind=Yes\n", 400);
     ASSERT_EQ(toolrun::tool("radio-trace", toolrun::quote(trace) + " --vcd " + toolrun::quote(dir / "v.vcd") +
                                                " --chip nrf24l01")
                   .status,
@@ -321,10 +320,12 @@ TEST_F(TraceToolTest, SigrokDecodesV202OnTheNrf24l01) {
     const auto warn = toolrun::shell(in + "-A nrf24l01=warnings", true);
     ASSERT_EQ(warn.status, 0) << warn.out;
     std::vector<TraceFrame> frames = trace_frames(scratch::slurp(trace));
-    frames.erase(std::remove_if(frames.begin(), frames.end(), [](const TraceFrame &f) { return f.module != "NRF24L01"; }),
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [](const TraceFrame &f) { return f.module != "NRF24L01"; }),
                  frames.end());
     size_t bank_switches = 0;
-    for (const TraceFrame &f : frames) bank_switches += f.tx.size() == 2 && f.tx[0] == 0x50 && f.tx[1] == 0x53;
+    for (const TraceFrame &f : frames)
+        bank_switches += f.tx.size() == 2 && f.tx[0] == 0x50 && f.tx[1] == 0x53;
     ASSERT_GT(bank_switches, 0u);
     const std::vector<std::string> warnings = lines_with(warn.out, "nrf24l01-1:");
     EXPECT_EQ(warnings.size(), bank_switches) << warn.out;
@@ -346,7 +347,8 @@ TEST_F(TraceToolTest, SigrokDecodesV202OnTheNrf24l01) {
             snprintf(b, sizeof b, "%02X", f.tx[k]);
             value += b;
         }
-        want.push_back(std::string("nrf24l01-1: Cmd W_REGISTER: ") + regs[f.tx[0] - 0x20] + " = \"" + value + "\"");
+        want.push_back(std::string("nrf24l01-1: Cmd W_REGISTER: ") + regs[f.tx[0] - 0x20] + " = \"" + value +
+                       "\"");
     }
     ASSERT_GT(want.size(), 50u);
     const auto cmds = toolrun::shell(in + "-A nrf24l01=commands", true);
@@ -366,7 +368,8 @@ TEST_F(TraceToolTest, SigrokDecodesFrskyXOnTheCc1101) {
     TOOLRUN_NEED_SIGROK();
     if (!emurun::built()) GTEST_SKIP() << "emulator not built";
     const fs::path trace = bench_trace(
-        dir, "name=FX\n[radio]\nprotocol=FrskyX\nnum_channels=8\nfixed_id=123456\n[protocol_opts]\nTelemetry=On\n",
+        dir,
+        "name=FX\n[radio]\nprotocol=FrskyX\nnum_channels=8\nfixed_id=123456\n[protocol_opts]\nTelemetry=On\n",
         160);
     ASSERT_EQ(toolrun::tool("radio-trace", toolrun::quote(trace) + " --vcd " + toolrun::quote(dir / "x.vcd") +
                                                " --chip cc2500")
@@ -420,9 +423,10 @@ TEST_F(TraceToolTest, TimelineIsAPictureOfTheAskedSize) {
         {" --size 640x480", 640, 480},
     };
     for (const Case &c : cases) {
-        const auto r = toolrun::tool("radio-trace", toolrun::quote(dir / "all.trace") + " --timeline " +
-                                                        toolrun::quote(dir / "t.png") + c.args,
-                                     true);
+        const auto r = toolrun::tool(
+            "radio-trace",
+            toolrun::quote(dir / "all.trace") + " --timeline " + toolrun::quote(dir / "t.png") + c.args,
+            true);
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(toolrun::picture_of_size(dir / "t.png", c.w, c.h)) << c.args;
         fs::remove(dir / "t.png");

@@ -61,17 +61,17 @@ inline std::string missing(const std::string &what, const std::string &probe) {
     return have(probe) ? std::string() : what + " is not installed";
 }
 
-#define TOOLRUN_NEED(what, probe)                                                         \
-    do {                                                                                  \
-        const std::string why_ = toolrun::missing(what, probe);                            \
-        if (!why_.empty()) {                                                              \
-            if (toolrun::in_ci()) FAIL() << why_ << " (CI installs it: .ci/run)";          \
-            GTEST_SKIP() << why_;                                                         \
-        }                                                                                 \
+#define TOOLRUN_NEED(what, probe)                                                 \
+    do {                                                                          \
+        const std::string why_ = toolrun::missing(what, probe);                   \
+        if (!why_.empty()) {                                                      \
+            if (toolrun::in_ci()) FAIL() << why_ << " (CI installs it: .ci/run)"; \
+            GTEST_SKIP() << why_;                                                 \
+        }                                                                         \
     } while (0)
 
 #define TOOLRUN_NEED_PYTHON() TOOLRUN_NEED("python3", "python3 -c pass")
-#define TOOLRUN_NEED_MATPLOTLIB() \
+#define TOOLRUN_NEED_MATPLOTLIB()                           \
     TOOLRUN_NEED("matplotlib (Debian: python3-matplotlib)", \
                  "python3 -c 'import matplotlib' || /usr/bin/python3 -c 'import matplotlib'")
 #define TOOLRUN_NEED_SIGROK() TOOLRUN_NEED("sigrok-cli", "sigrok-cli --version")
@@ -82,11 +82,13 @@ inline ::testing::AssertionResult picture_of_size(const fs::path &png, int w, in
     pngio::Image img;
     if (!pngio::read(png.string(), &img)) return ::testing::AssertionFailure() << png << " is no PNG";
     if (img.w != w || img.h != h)
-        return ::testing::AssertionFailure() << png << " is " << img.w << "x" << img.h << ", not " << w << "x" << h;
+        return ::testing::AssertionFailure()
+               << png << " is " << img.w << "x" << img.h << ", not " << w << "x" << h;
     std::set<unsigned> colours;
     for (size_t i = 0; i + 2 < img.rgb.size() && colours.size() < 64; i += 3)
         colours.insert(img.rgb[i] << 16 | img.rgb[i + 1] << 8 | img.rgb[i + 2]);
-    if (colours.size() < 8) return ::testing::AssertionFailure() << png << " has only " << colours.size() << " colours";
+    if (colours.size() < 8)
+        return ::testing::AssertionFailure() << png << " has only " << colours.size() << " colours";
     return ::testing::AssertionSuccess();
 }
 
