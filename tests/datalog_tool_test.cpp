@@ -220,7 +220,8 @@ TEST_F(DatalogTool, RandomDamageNeverBreaksTheReader) {
                                       " " + toolrun::quote(dir / "cases.jsonl"),
                                   true);
     EXPECT_EQ(c.status, 0) << c.out;
-    EXPECT_EQ(c.out, "300 of 300 the same\n") << c.out.substr(0, 3000);
+    const bool all_same = c.out == "300 of 300 the same\n";
+    EXPECT_TRUE(all_same) << c.out.substr(0, 3000);
 }
 
 TEST_F(DatalogTool, PlotIsAPictureOfTheAskedSize) {
