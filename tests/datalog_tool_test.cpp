@@ -158,6 +158,7 @@ TEST_F(DatalogTool, RandomDamageNeverBreaksTheReader) {
     TOOLRUN_NEED_PYTHON();
     const std::string prog =
         "import importlib.machinery, importlib.util, io, json, random, sys\n"
+        "sys.dont_write_bytecode = True  # nothing cached in the checkout\n"
         "loader = importlib.machinery.SourceFileLoader('datalog', sys.argv[1])\n"
         "spec = importlib.util.spec_from_loader('datalog', loader)\n"
         "d = importlib.util.module_from_spec(spec); loader.exec_module(d)\n"
