@@ -408,26 +408,49 @@ TEST_F(TraceToolTest, SigrokDecodesFrskyXOnTheCc1101) {
     EXPECT_EQ(got, want);
 }
 
+// The picture, and the numbers it shows for each chip that sent or
+// listened: packets sent (each chip's transmit command), the channels they
+// went out on, packets received, receive slots and addresses in use.
 TEST_F(TraceToolTest, TimelineIsAPictureOfTheAskedSize) {
     TOOLRUN_NEED_PYTHON();
     TOOLRUN_NEED_MATPLOTLIB();
-    std::string text;
+    std::string fixtures_text;
     for (const char *f : {"cyrf6936", "a7105", "cc2500", "nrf24l01", "other"})
-        text += scratch::slurp(fixtures / (std::string(f) + ".trace"));
-    scratch::write(dir / "all.trace", text);
+        fixtures_text += scratch::slurp(fixtures / (std::string(f) + ".trace"));
+    // Bind on one address and channel, then data on another address hopping
+    // over two channels, then a receive slot with a packet in it.
+    const std::string phases =
+        "0 NRF24L01 tx 30 66 88 68 68 68 rx 0E 00 00 00 00 00\n"
+        "0 NRF24L01 tx 25 02 rx 0E 00\n"
+        "1 NRF24L01 tx A0 01 rx 0E 00\n"
+        "2 NRF24L01 tx A0 02 rx 0E 00\n"
+        "3 NRF24L01 tx 30 11 22 33 44 55 rx 0E 00 00 00 00 00\n"
+        "3 NRF24L01 tx 25 10 rx 0E 00\n"
+        "4 NRF24L01 tx A0 03 rx 0E 00\n"
+        "4 NRF24L01 tx 25 20 rx 0E 00\n"
+        "5 NRF24L01 tx A0 04 rx 0E 00\n"
+        "5 NRF24L01 tx 20 0F rx 0E 00\n"
+        "6 NRF24L01 receive 01 02\n"
+        "6 NRF24L01 tx 20 0E rx 40 00\n";
     struct Case {
-        std::string args;
+        std::string trace, args;
         int w, h;
+        std::string summary;
     } cases[] = {
-        {"", 1200, 800},
-        {" --size 640x480", 640, 480},
+        {fixtures_text, "", 1200, 800,
+         "CYRF6936: 1 packet sent on 1 channel, 1 received, receiver on 1 time, 1 address\n"
+         "A7105: 1 packet sent on 1 channel, 1 received, receiver on 1 time, 1 address\n"
+         "CC2500: 1 packet sent on 1 channel, 1 received, receiver on 1 time, 1 address\n"
+         "NRF24L01: 2 packets sent on 1 channel, 1 received, receiver on 1 time, 1 address\n"},
+        {phases, " --size 640x480", 640, 480,
+         "NRF24L01: 4 packets sent on 3 channels, 1 received, receiver on 1 time, 2 addresses\n"},
     };
     for (const Case &c : cases) {
-        const auto r = toolrun::tool(
-            "radio-trace",
-            toolrun::quote(dir / "all.trace") + " --timeline " + toolrun::quote(dir / "t.png") + c.args,
-            true);
+        scratch::write(dir / "t.trace", c.trace);
+        const auto r = toolrun::tool("radio-trace", toolrun::quote(dir / "t.trace") + " --timeline " +
+                                                        toolrun::quote(dir / "t.png") + c.args);
         ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, c.summary) << c.args;
         EXPECT_TRUE(toolrun::picture_of_size(dir / "t.png", c.w, c.h)) << c.args;
         fs::remove(dir / "t.png");
     }

@@ -282,13 +282,13 @@ def timeline_data(frames):
     the receiver was on (start, end in ms) and the packets received (time,
     channel)."""
     chips = {}
-    end = max((f.us for f in frames), default=0) / 1000.0
     for f in frames:
         if f.module not in CHIP_EVENTS:
             continue
         c = chips.setdefault(f.module, {"sent": [], "heard": [], "listen": [], "channel": 0,
-                                        "address": {}, "on": None})
+                                        "address": {}, "on": None, "last": 0.0})
         t = f.us / 1000.0
+        c["last"] = max(c["last"], t)
         if f.kind == "receive":
             c["heard"].append((t, c["channel"]))
             continue
@@ -310,8 +310,8 @@ def timeline_data(frames):
                     c["listen"].append((c["on"], t))
                     c["on"] = None
     for c in chips.values():
-        if c["on"] is not None:
-            c["listen"].append((c["on"], max(end, c["on"])))
+        if c["on"] is not None:  # still listening at the chip's last frame
+            c["listen"].append((c["on"], c["last"]))
     return {m: chips[m] for m in RADIO_CHIPS if m in chips}
 
 
@@ -333,6 +333,21 @@ def phases(sent):
     return order, labels
 
 
+def count(n, what):
+    return "%d %s%s" % (n, what, "" if n == 1 else "es" if what.endswith("s") else "s")
+
+
+def timeline_summary(chips):
+    """One line per chip drawn: what the picture shows, in numbers."""
+    lines = []
+    for chip, c in chips.items():
+        channels = len({ch for _, ch, _ in c["sent"]})
+        lines.append("%s: %s sent on %s, %d received, receiver on %s, %s" % (
+            chip, count(len(c["sent"]), "packet"), count(channels, "channel"), len(c["heard"]),
+            count(len(c["listen"]), "time"), count(len(phases(c["sent"])[0]), "address")))
+    return lines
+
+
 def draw_timeline(frames, path, width, height, title):
     import matplotlib
     matplotlib.use("Agg")
@@ -343,6 +358,8 @@ def draw_timeline(frames, path, width, height, title):
     # would take a row each for nothing.
     busy = {m: c for m, c in chips.items() if c["sent"] or c["listen"] or c["heard"]}
     chips = busy or chips
+    for line in timeline_summary(chips):
+        print(line)
     dpi = 100
     rows = max(1, len(chips))
     fig, axes = plt.subplots(rows, 1, figsize=(width / dpi, height / dpi), dpi=dpi, squeeze=False,
@@ -355,7 +372,7 @@ def draw_timeline(frames, path, width, height, title):
         order, labels = phases(c["sent"])
         for i, a in enumerate(order):
             pts = [(t, ch) for t, ch, ad in c["sent"] if ad == a]
-            ax.scatter([p[0] for p in pts], [p[1] for p in pts], s=6, marker="|",
+            ax.scatter([p[0] for p in pts], [p[1] for p in pts], s=40 if len(c["sent"]) < 300 else 8, marker="|",
                        color=colours[i % len(colours)], label=labels[a], zorder=3)
         for i, (s, e) in enumerate(c["listen"]):
             ax.axvspan(s, max(e, s + 0.001), color="tab:cyan", alpha=0.25, lw=0,
@@ -366,8 +383,8 @@ def draw_timeline(frames, path, width, height, title):
         ax.set_ylabel("%s\nchannel" % chip)
         ax.grid(True, alpha=0.3)
         if c["sent"] or c["listen"] or c["heard"]:
-            ax.legend(loc="upper right", fontsize="small")
-        ax.set_title("%s: %d packets sent, %d received" % (chip, len(c["sent"]), len(c["heard"])),
+            ax.legend(loc="best", fontsize="small")
+        ax.set_title("%s: %s sent, %d received" % (chip, count(len(c["sent"]), "packet"), len(c["heard"])),
                      fontsize="medium", loc="left")
     axes[-1][0].set_xlabel("time (ms)")
     if title:
@@ -455,7 +472,7 @@ def main(args, usage):
     with f:
         frames, skipped = parse(f)
     if skipped:
-        sys.stderr.write("radio-trace: %d lines not understood, left out\n" % skipped)
+        sys.stderr.write("radio-trace: %s not understood, left out\n" % count(skipped, "line"))
     if vcd is not None:
         try:
             with (sys.stdout if vcd == "-" else open(vcd, "w", encoding="ascii")) as out:
