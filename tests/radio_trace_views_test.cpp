@@ -303,6 +303,40 @@ TEST_F(TraceToolTest, WrongArgumentsAndFiles) {
     EXPECT_TRUE(spi_frames(v, "").empty());
 }
 
+// Lines that are no frame a chip could have moved are left out of the dump
+// and counted; the good lines around them still come through.
+TEST_F(TraceToolTest, BrokenLinesAreLeftOutAndCounted) {
+    TOOLRUN_NEED_PYTHON();
+    const std::string bad[] = {
+        "1.2345 CC2500 tx 01 rx 00",    // four digits after the dot
+        "abc CC2500 tx 01 rx 00",       // no time
+        "5 CC2500 tx rx",               // no bytes
+        "5 CC2500 tx 01 02 rx 00",      // fewer answered than sent
+        "5 CC2500 tx 01 rx 00 +x",      // a cut count that is no number
+        "5 CC2500 tx 1 rx 00",          // one digit
+        "5 CC2500 receive",             // an empty packet
+        "5 CC2500 receive ZZ",          // no hex
+        "5 CC2500 tx 0\xc3\xa9 rx 00",  // not ASCII
+    };
+    std::string text = "1 CC2500 tx 0A 22 rx 0F 0F\n";
+    for (const std::string &b : bad) text += b + "\n";
+    text += std::string("\x01\x02\xff binary\n") + "7 CC2500 tx 35 rx 0F\n";
+    scratch::write(dir / "bad.trace", text);
+    const auto r = toolrun::tool(
+        "radio-trace",
+        toolrun::quote(dir / "bad.trace") + " --vcd " + toolrun::quote(dir / "bad.vcd") + " --chip cc2500",
+        true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "radio-trace: 9 lines not understood, left out\n");
+    const Vcd v = read_vcd(dir / "bad.vcd");
+    ASSERT_TRUE(v.ok);
+    const std::vector<SpiFrame> got = spi_frames(v, "");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(hex(got[0].mosi), "0A 22");
+    EXPECT_EQ(hex(got[1].mosi), "35");
+    EXPECT_EQ(got[1].start, 7ull * 1000 * TICKS_PER_US);  // at 7 ms
+}
+
 // sigrok's nRF24L01 decoder knows the ACTIVATE command only with 0x73 (the
 // nRF24L01's feature switch), so the BK2421 bank switch (ACTIVATE 0x53)
 // that V202 sends is reported as "wrong data"; nothing else may be.
