@@ -475,8 +475,11 @@ def main(args, usage):
         sys.stderr.write("radio-trace: %s not understood, left out\n" % count(skipped, "line"))
     if vcd is not None:
         try:
-            with (sys.stdout if vcd == "-" else open(vcd, "w", encoding="ascii")) as out:
-                n = write_vcd(frames, out, chip)
+            if vcd == "-":
+                n = write_vcd(frames, sys.stdout, chip)
+            else:
+                with open(vcd, "w", encoding="ascii") as out:
+                    n = write_vcd(frames, out, chip)
         except OSError as e:
             sys.stderr.write("radio-trace: %s\n" % e)
             return 1
