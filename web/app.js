@@ -352,6 +352,11 @@
     req.onsuccess = req.onerror = req.onblocked = () => location.reload();
   });
 
+  // The data log as CSV and as a plot (datalog.js).
+  TarvixDatalog.attach($("datalog-tools"), { download, read: () =>
+    (state.status === "running" || state.status === "off") && Module.FS.analyzePath(DATA + "/datalog.bin").exists
+      ? Module.FS.readFile(DATA + "/datalog.bin") : null });
+
   buildPanel();
   buildControls();
   window.addEventListener("pagehide", sync);

@@ -27,6 +27,6 @@ target_link_options(tarvix PRIVATE
   -lidbfs.js
   --preload-file ${CMAKE_SOURCE_DIR}/filesystem/zadu12@/shipped)
 set_property(TARGET tarvix APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/filesystem/zadu12/tx.ini)
-foreach(f index.html app.js style.css)
+foreach(f index.html app.js style.css datalog.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
 endforeach()

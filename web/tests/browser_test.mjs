@@ -131,6 +131,42 @@ async function settle(page, frames = 30) {
   await page.waitForFunction((n) => window.tarvix.frames >= n, start + frames);
 }
 
+// The data log offered as CSV and drawn in the page: a log put into the
+// page's data directory downloads as the same CSV that tools/datalog writes
+// for it, and the plot draws on its canvas.
+async function testDatalog(context) {
+  const page = await openPage(context);
+  const fixture = path.join(path.dirname(process.env.TARVIX_DATA), "..", "tests", "fixtures", "datalog", "every_kind.bin");
+  const bytes = Array.from(fs.readFileSync(fixture));
+  await page.evaluate((b) => window.Module.FS.writeFile("/data/datalog.bin", new Uint8Array(b)), bytes);
+  await page.selectOption("#datalog-family", "frsky");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#datalog-csv")]);
+  const got = fs.readFileSync(await download.path(), "utf8");
+  const tool = path.join(path.dirname(process.env.TARVIX_DATA), "..", "tools", "datalog");
+  const want = spawnSync("python3", [tool, fixture, "--telemetry", "frsky"], { encoding: "utf8" });
+  check(want.status === 0, "tools/datalog failed: " + want.stderr);
+  check(got === want.stdout, "the page's CSV differs from tools/datalog's:\n" + got + "\n" + want.stdout);
+  const note = await page.textContent("#datalog-status");
+  check(note.includes("5 records"), "status " + note);
+  await page.click("#datalog-plot");
+  const drawn = await page.evaluate(() => {
+    const c = document.getElementById("datalog-canvas");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { w: c.width, h: c.height, shown: !c.hidden && c.getBoundingClientRect().width > 0, colours: colours.size };
+  });
+  check(drawn.shown && drawn.w === 720 && drawn.h === 320, "plot canvas " + JSON.stringify(drawn));
+  check(drawn.colours > 8, "the plot drew nothing: " + drawn.colours + " colours");
+  // A damaged log is named so, and what could be read still downloads.
+  await page.evaluate((b) => window.Module.FS.writeFile("/data/datalog.bin", new Uint8Array(b.slice(0, 190))), bytes);
+  const [cut] = await Promise.all([page.waitForEvent("download"), page.click("#datalog-csv")]);
+  const rows = fs.readFileSync(await cut.path(), "utf8").trim().split("\n");
+  check(rows.length === 5, rows.length + " rows from the cut log");
+  check((await page.textContent("#datalog-status")).includes("damaged"), "no word of the damage");
+  check(page.tarvixErrors.length === 0, "page errors: " + page.tarvixErrors.join("; "));
+}
+
 const tests = {
   // The page loads, draws the screen and reaches the main page with no script errors.
   async "loads and reaches the main page"(context) {
@@ -303,6 +339,8 @@ const tests = {
       await phone.close();
     }
   },
+
+  "the data log downloads as CSV and plots in the page": testDatalog,
 };
 
 // ------------------------------------------------------------ runner
