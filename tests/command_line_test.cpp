@@ -507,7 +507,8 @@ struct InstallDeps : ::testing::Test {
         // Stand-ins: every package but one is installed; apt-get logs its
         // arguments and, while a lock file exists, fails as apt does when
         // another install holds its lock and no waiting was asked for.
-        stub("dpkg-query", "case \"$*\" in *python3*) exit 1;; esac\necho 'install ok installed'\n");
+        // Only python3 itself is missing (not the packages named after it).
+        stub("dpkg-query", "case \"$*\" in *\" python3\") exit 1;; esac\necho 'install ok installed'\n");
         stub("sudo", "exec \"$@\"\n");
         stub("apt-get", "echo \"apt-get $*\" >>'" + (dir / "apt.log").string() +
                             "'\n"
