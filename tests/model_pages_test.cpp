@@ -422,22 +422,36 @@ TEST_F(ModelPages, GermanTextsOnTheSetupPageAndTheLists) {
 }
 
 // ---------------------------------------------------------------- list page
-TEST_F(ModelPages, ModelListStopsAtTheFirstGapAndSelectsTheCurrentModel) {
+TEST_F(ModelPages, ModelListShowsEveryFileAcrossGapsAndSelectsTheCurrentModel) {
     Write("models/model5.ini", "name=Five\n");
+    Write("models/model200.ini", "name=Far\ntype=multi\n");
     strlcpy(Model.name, "Edited", sizeof(Model.name));
     Middle(60);  // Load...
     ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
-    EXPECT_EQ(LOADSAVE_Count(), 3);
+    EXPECT_EQ(LOADSAVE_Count(), 5);
     EXPECT_EQ(Row(0), "1: Edited (unsaved)");
     EXPECT_EQ(Row(1), "2: Heli 450");
     EXPECT_EQ(Row(2), "3: Quad 250");
-    EXPECT_EQ(Row(3), "");
+    EXPECT_EQ(Row(3), "5: Five");
+    EXPECT_EQ(Row(4), "200: Far");
+    EXPECT_EQ(Row(5), "");
     EXPECT_EQ(GUI_GetSelected(), At(88, 40));
     EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/plane.bmp");
     // Enter on the current model closes the list without reading it again.
     Key(BUT_ENTER);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_STREQ(Model.name, "Edited");
+
+    // The model past the gaps loads, and the list then selects its row.
+    Middle(60);
+    for (int i = 0; i < 4; i++) Key(BUT_DOWN);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/multi.bmp");
+    Key(BUT_ENTER);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 200);
+    EXPECT_STREQ(Model.name, "Far");
+    Middle(60);
+    EXPECT_EQ(LOADSAVE_Selected(), 4);
+    EXPECT_EQ(Text(GUI_GetSelected()), "200: Far");
 }
 
 TEST_F(ModelPages, ScrolledListActsOnTheRowShown) {
@@ -617,6 +631,17 @@ TEST_F(ModelPages, LayoutListShowsLayoutsThenModels) {
     int elems = 0;
     for (const struct elem &e : Model.pagecfg2.elem) elems += ELEM_USED(&e) ? 1 : 0;
     EXPECT_GE(elems, 12);
+
+    // A model past a gap lends its layout too.
+    Write("models/model7.ini", "name=Seven\n[gui-480x272]\nBattery=400,140\n");
+    PAGE_PushByID(PAGEID_LOADSAVE, LOAD_LAYOUT);
+    ASSERT_EQ(LOADSAVE_Count(), 7);
+    EXPECT_EQ(Row(6), "Seven(M)");
+    Tap(100, 40 + 24 * 6 + 12);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    elems = 0;
+    for (const struct elem &e : Model.pagecfg2.elem) elems += ELEM_USED(&e) ? 1 : 0;
+    EXPECT_EQ(elems, 1);
 }
 
 TEST_F(ModelPages, MissingDirectoriesAndFilesGiveEmptyOrMarkedRows) {
