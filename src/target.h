@@ -114,6 +114,13 @@ extern const char *const emu_shortcuts[NUM_TX_INPUTS];
 void PWR_Init();
 void PWR_Sleep();
 int PWR_CheckPowerSwitch();
+// The power key's request was not carried out (a save failed): the key reads
+// up again and can be pressed again.
+void PWR_ClearPowerSwitch();
+// Ends the process: status 0, or EMU_EXIT_SAVE_FAILED when a save failed
+// and that file has not been saved since (CONFIG_SaveFailures).
+enum { EMU_EXIT_SAVE_FAILED = 3 };
+int EMU_ExitStatus();
 [[noreturn]] void PWR_Shutdown();
 void PWR_JumpToProgrammer();
 unsigned PWR_ReadVoltage();
@@ -198,6 +205,27 @@ int FS_OpenDir(const char *path);
 int FS_ReadDir(char *path);
 void FS_CloseDir();
 void fempty(FILE *fh);
+// Every data file is read through these: a regular file only (a FIFO, a
+// device, a directory or a link to one is refused with a console line and
+// never waited on), and for FS_OpenRead at most FS_READ_LIMIT bytes, a size
+// no real settings file, font or picture reaches. nullptr with errno when
+// refused (EINVAL not a regular file, EFBIG too large) or not opened.
+enum { FS_READ_LIMIT = 1 << 20 };
+FILE *FS_OpenRead(const char *path, const char *mode);
+FILE *FS_OpenUpdate(const char *path);  // "r+b", no size limit (the data log)
+// 1 when path is a regular file that can be read (links followed).
+int FS_IsFile(const char *path);
+// A file is saved by writing a new one beside it and renaming that over it
+// when complete. FS_CreateTemp makes the new file (nullptr with errno);
+// FS_Commit closes it and puts it in place of path, first keeping the old
+// file's bytes as `keep` when that is given. 0 when done, otherwise the
+// errno value, with path untouched and the temporary file removed.
+FILE *FS_CreateTemp(const char *tmp);
+int FS_Commit(FILE *fh, const char *tmp, const char *path, const char *keep);
+// Tests: every later save fails with err (0 ends that). A headless run gets
+// the same with TARVIX_FS_FAIL=ENOSPC (or EDQUOT, EIO, EROFS, EACCES, EPERM)
+// in its environment.
+void EMU_FsFailWrites(int err);
 
 // ---------------------------------------------------------------- other devices
 void BACKLIGHT_Init();
@@ -250,6 +278,11 @@ void Init();
 [[noreturn]] void MAIN_Run();  // start-up, then the main loop for ever
 void MAIN_Start();             // start-up up to the first drawn screen (benchmarks)
 void EventLoop();
+// Saves the model and the settings before the run ends. 1 when both reached
+// the disk (or nothing changed); otherwise the power key's request is taken
+// back and the save-failed dialog offers `retry` (Ok) or ending without
+// saving (Cancel), and 0 is returned: the run goes on.
+int MAIN_SaveBeforeEnd(void (*retry)(void *));
 void TOUCH_Handler();
 void Banner();
 [[noreturn]] void debug_switches();
@@ -282,7 +315,9 @@ struct EmuOptions {
 };
 extern struct EmuOptions emu_options;
 // The window's close dialog, answered: save (1) or not (0), then exit 0.
-[[noreturn]] void EMU_CloseAndExit(int save);
+// The window's close dialog, answered: with save, what changed is saved
+// first; when that fails, the save-failed dialog is shown and the run goes on.
+void EMU_CloseAndExit(int save);
 // Screen image as PNG; 1 on success.
 int EMU_WritePng(const char *path, const u8 *rgb, int width, int height);
 // Radio trace to a file (--trace-radio): one line per chip-select frame.

@@ -280,26 +280,61 @@ void fill_list() {
 // ---------------------------------------------------------------- acting on a row
 // Makes model n the current one: radio off, file read, the current model
 // number (a transmitter setting) saved, mixer and radio started again.
-void switch_to_model(int n) {
+// 0 when the transmitter settings could not be saved (the model has
+// changed all the same).
+int switch_to_model(int n) {
     PROTOCOL_DeInit();
     CONFIG_ReadModel(n);
-    CONFIG_SaveTxIfNeeded();
+    int saved = CONFIG_SaveTxIfNeeded();
     MIXER_Init();
     MIXER_CalcChannels();
     PROTOCOL_Init(0);
+    CONFIG_AcceptLoadedModel();
+    return saved;
 }
 
-void load_model(int n) {
-    if (n == CONFIG_GetCurrentModel()) return;
-    CONFIG_SaveModelIfNeeded();
-    switch_to_model(n);
+// Back to the page the list was opened from; a failed save of the settings
+// is shown there (the list page's objects, a dialog with them, go now).
+void pop_after_switch(int settings_saved) {
+    PAGE_Pop();
+    if (!settings_saved) PAGE_SaveTxOrAsk();
+}
+
+void retry_load(void *data);
+
+// A model whose changes could not be saved stays loaded, with its changes:
+// the list stays too, and the dialog says why.
+int load_model(int n) {
+    if (n == CONFIG_GetCurrentModel()) {
+        PAGE_Pop();
+        return 1;
+    }
+    if (!CONFIG_SaveModelIfNeeded()) {
+        PAGE_ShowSaveFailedDialog(_tr("stay on this model"), retry_load, nullptr, (void *)(intptr_t)n);
+        return 0;
+    }
+    pop_after_switch(switch_to_model(n));
+    return 1;
+}
+
+void retry_load(void *data) {
+    load_model((int)(intptr_t)data);
+}
+
+// Giving up a copy: the file it was meant for is no longer owed a save.
+void forget_save_as(void *data) {
+    char path[32];
+    CONFIG_SaveFailureForget(get_model_file(path, (int)(intptr_t)data));
 }
 
 void save_as(void *data) {
     const int n = (int)(intptr_t)data;
     // The model that was loaded keeps the file it was last saved as.
-    if (CONFIG_WriteModel(n)) switch_to_model(n);
-    PAGE_Pop();
+    if (CONFIG_WriteModel(n)) {
+        pop_after_switch(switch_to_model(n));
+        return;
+    }
+    PAGE_ShowSaveFailedDialog(_tr("back to the list"), save_as, forget_save_as, data);
 }
 
 void load_template(void *data) {
@@ -336,8 +371,8 @@ void act(int row) {
     char path[32];
     switch (st.mode) {
         case LOAD_MODEL:
-            load_model(n);
-            break;
+            load_model(n);  // goes back itself once the model changed
+            return;
         case SAVE_MODEL:
             confirm_save_as(n);
             return;

@@ -101,9 +101,9 @@ void run_script() {
         // A script that ends on the power key leaves the shutdown to the
         // firmware (its next pass saves and ends the run).
         if (gui.powerdown) return;
-        // The script ended without power or close: stop without saving.
-        CLOCK_BlockTick();
-        exit(0);
+        // The script ended without power or close: stop without saving
+        // (with the failure status if an earlier save failed).
+        PWR_Shutdown();
     }
 }
 
