@@ -213,7 +213,8 @@ void fempty(FILE *fh);
 enum { FS_READ_LIMIT = 1 << 20 };
 FILE *FS_OpenRead(const char *path, const char *mode);
 FILE *FS_OpenUpdate(const char *path);  // "r+b", no size limit (the data log)
-// 1 when path is a regular file that can be read (links followed).
+// 1 when FS_OpenRead would take path: a regular file (links followed) that
+// can be read and is not over FS_READ_LIMIT bytes. Says nothing on the console.
 int FS_IsFile(const char *path);
 // A file is saved by writing a new one beside it and renaming that over it
 // when complete. FS_CreateTemp makes the new file (nullptr with errno);

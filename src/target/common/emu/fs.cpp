@@ -160,7 +160,8 @@ FILE *FS_OpenUpdate(const char *path) {
 
 int FS_IsFile(const char *path) {
     struct stat st;
-    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, R_OK) == 0;
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= FS_READ_LIMIT &&
+           access(path, R_OK) == 0;
 }
 
 // ---------------------------------------------------------------- writing
@@ -194,7 +195,8 @@ int FS_Commit(FILE *fh, const char *tmp, const char *path, const char *keep) {
     if (!err && keep) err = keep_old_file(path, keep);
     if (!err && rename(tmp, path) != 0) {
         err = errno;
-        if (keep && !FS_IsFile(path)) rename(keep, path);  // the moved-away file goes back
+        struct stat st;
+        if (keep && lstat(path, &st) != 0) rename(keep, path);  // the moved-away file goes back
     }
     if (err) remove(tmp);
     return err;
