@@ -278,26 +278,23 @@ void fill_list() {
 }
 
 // ---------------------------------------------------------------- acting on a row
-// Makes model n the current one: radio off, file read, the current model
-// number (a transmitter setting) saved, mixer and radio started again.
-// 0 when the transmitter settings could not be saved (the model has
-// changed all the same).
-int switch_to_model(int n) {
+// Makes model n the current one: radio off, file read, mixer and radio
+// started again.
+void switch_to_model(int n) {
     PROTOCOL_DeInit();
     CONFIG_ReadModel(n);
-    int saved = CONFIG_SaveTxIfNeeded();
     MIXER_Init();
     MIXER_CalcChannels();
     PROTOCOL_Init(0);
     CONFIG_AcceptLoadedModel();
-    return saved;
 }
 
-// Back to the page the list was opened from; a failed save of the settings
-// is shown there (the list page's objects, a dialog with them, go now).
-void pop_after_switch(int settings_saved) {
+// Back to the page the list was opened from, and the current model number
+// (a transmitter setting) saved: a failure is shown there, since the list
+// page's objects, a dialog with them, go now.
+void switched() {
     PAGE_Pop();
-    if (!settings_saved) PAGE_SaveTxOrAsk();
+    PAGE_SaveTxOrAsk();
 }
 
 void retry_load(void *data);
@@ -313,7 +310,8 @@ int load_model(int n) {
         PAGE_ShowSaveFailedDialog(_tr("stay on this model"), retry_load, nullptr, (void *)(intptr_t)n);
         return 0;
     }
-    pop_after_switch(switch_to_model(n));
+    switch_to_model(n);
+    switched();
     return 1;
 }
 
@@ -331,7 +329,8 @@ void save_as(void *data) {
     const int n = (int)(intptr_t)data;
     // The model that was loaded keeps the file it was last saved as.
     if (CONFIG_WriteModel(n)) {
-        pop_after_switch(switch_to_model(n));
+        switch_to_model(n);
+        switched();
         return;
     }
     PAGE_ShowSaveFailedDialog(_tr("back to the list"), save_as, forget_save_as, data);
