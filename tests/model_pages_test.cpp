@@ -509,9 +509,10 @@ TEST_F(ModelPages, LoadingAnotherModelWhenTheSaveFailsStaysAndSaysWhy) {
     Key(BUT_ENTER);  // model 3
     ASSERT_TRUE(PAGE_DialogVisible());
     EXPECT_STREQ(gui_objs.dialog.title, "Save failed");
-    EXPECT_EQ(Question(),
-              "Couldn't save models/model1.ini:\nNo space left on device\n\nOk: try again\nCancel: stay on this "
-              "model");
+    EXPECT_EQ(
+        Question(),
+        "Couldn't save models/model1.ini:\nNo space left on device\n\nOk: try again\nCancel: stay on this "
+        "model");
     EXPECT_EQ(GUI_GetSelected(), &gui_objs.dialog.but1.header) << "Enter tries again";
     EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
     EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
@@ -550,8 +551,9 @@ TEST_F(ModelPages, FailedCopyOrSettingsSaveIsShownWhereThePilotIs) {
     EMU_FsFailWrites(EROFS);
     Key(BUT_ENTER);
     ASSERT_TRUE(PAGE_DialogVisible());
-    EXPECT_EQ(Question(),
-              "Couldn't save models/model4.ini:\nRead-only file system\n\nOk: try again\nCancel: back to the list");
+    EXPECT_EQ(
+        Question(),
+        "Couldn't save models/model4.ini:\nRead-only file system\n\nOk: try again\nCancel: back to the list");
     Answer(false);
     EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
     EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
