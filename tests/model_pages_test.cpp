@@ -541,6 +541,30 @@ TEST_F(ModelPages, LoadingAnotherModelWhenTheSaveFailsStaysAndSaysWhy) {
     EXPECT_EQ(CONFIG_SaveFailures(), 0);
 }
 
+// The power key on a full disk: the run goes on with the dialog; Cancel ends
+// it without saving (status 3), Ok with space freed saves and ends it (0).
+TEST_F(ModelPages, PowerKeyOnAFullDiskTriesAgainOrEndsWithoutSaving) {
+    const std::string model1 = Read("models/model1.ini");
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Ok" : "Cancel");
+        EXPECT_EXIT(
+            {
+                strlcpy(Model.name, "Edited", sizeof(Model.name));
+                EMU_FsFailWrites(ENOSPC);
+                gui.powerdown = 1;
+                EventLoop();
+                if (!PAGE_DialogVisible()) exit(10);
+                if (PWR_CheckPowerSwitch()) exit(11);  // the key's request was taken back
+                if (Read("models/model1.ini") != model1) exit(12);
+                if (retry) EMU_FsFailWrites(0);
+                DialogClose(&gui_objs.dialog.header, retry ? 1 : 0);
+                exit(13);  // the dialog's answer ends the run either way
+            },
+            ::testing::ExitedWithCode(retry ? 0 : 3), "");
+        EXPECT_EQ(Read("models/model1.ini").rfind("name=Edited\n", 0) == 0, retry);
+    }
+}
+
 TEST_F(ModelPages, FailedCopyOrSettingsSaveIsShownWhereThePilotIs) {
     // A copy to a free slot on a read-only disk: Cancel goes back to the list
     // and lets that copy go.
