@@ -549,7 +549,7 @@ TEST_F(ModelFile, FailedSaveKeepsTheOldFile) {
     int result = WithFileSizeLimit(16, [] { return CONFIG_WriteModel(5); });
 
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Console(), "Couldn't write file: models/model5.ini\n");
+    EXPECT_EQ(Console(), "Couldn't save models/model5.ini: File too large\n");
     EXPECT_EQ(Read("models/model5.ini"), old);
     EXPECT_FALSE(std::filesystem::exists("models/model5.ini.tmp"));
 }
@@ -558,7 +558,9 @@ TEST_F(ModelFile, UncreatableFileIsReported) {
     std::filesystem::remove_all("models");
     Console();
     EXPECT_EQ(CONFIG_WriteModel(3), 0);
-    EXPECT_EQ(Console(), "Couldn't open file: models/model3.ini\n");
+    EXPECT_EQ(Console(),
+              "Couldn't open file: models/model3.ini\n"
+              "Couldn't save models/model3.ini: No such file or directory\n");
 }
 
 TEST_F(ModelFile, TemplateKeepsModelSettings) {

@@ -102,6 +102,9 @@ constexpr KeyRow _secppm[] = {
 };
 
 u32 crc32;
+// How the loaded model's file read (CONFIG_FileDamage): a damaged file is
+// written back only for a change the pilot makes, and then kept as .bad.
+int damage;
 u8 auto_map;
 // A [mixer] section whose src found no free slot: its other keys are dropped
 // instead of landing on the last stored mixer.
@@ -892,9 +895,9 @@ int CONFIG_ReadModel(int model_num) {
     clear_model();
     CONFIG_SourceCacheInvalidate();
     get_model_file(path, model_num);
-    if (CONFIG_IniParse(path, CONFIG_ModelIniHandler, nullptr)) {
-        tfp_printf("Failed to parse Model file: %s\n", path);
-    }
+    int result = CONFIG_IniParse(path, CONFIG_ModelIniHandler, nullptr);
+    damage = CONFIG_FileDamage(result);
+    if (result) tfp_printf("Failed to parse Model file: %s\n", path);
     if (!ELEM_USED(&Model.pagecfg2.elem[0])) CONFIG_ReadLayout("layout/default.ini");
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
@@ -909,7 +912,19 @@ int CONFIG_ReadModel(int model_num) {
         PPMin_Stop();
     }
     STDMIXER_Preset();
+    // What loading made of a damaged file (the name given, the defaults in
+    // place of what could not be read) is no change of the pilot's: the file
+    // stays as it is until something is really changed.
+    CONFIG_AcceptLoadedModel();
     return 1;
+}
+
+void CONFIG_AcceptLoadedModel() {
+    if (damage) crc32 = Crc(&Model, sizeof(Model));
+}
+
+int CONFIG_ModelDamage() {
+    return damage;
 }
 
 int CONFIG_WriteModel(int model_num) {
@@ -918,9 +933,13 @@ int CONFIG_WriteModel(int model_num) {
     FILE *fh = CONFIG_SaveBegin(path);
     if (!fh) {
         tfp_printf("Couldn't open file: %s\n", path);
+        CONFIG_SaveBeginFailed(path);
         return 0;
     }
-    return CONFIG_SaveWith(fh, path, write_model);
+    const bool over_damaged = damage && model_num == Transmitter.current_model;
+    if (!CONFIG_SaveWith(fh, path, write_model, over_damaged)) return 0;
+    if (over_damaged) damage = 0;
+    return 1;
 }
 
 int CONFIG_IsModelChanged() {
@@ -930,8 +949,10 @@ int CONFIG_IsModelChanged() {
 int CONFIG_SaveModelIfNeeded() {
     u32 crc = Crc(&Model, sizeof(Model));
     if (crc == crc32) return 1;
+    // Only a save that reached the disk counts: after a failure the model
+    // stays changed, so the next save tries again.
+    if (!CONFIG_WriteModel(Transmitter.current_model)) return 0;
     crc32 = crc;
-    CONFIG_WriteModel(Transmitter.current_model);
     return 1;
 }
 

@@ -765,3 +765,23 @@ RxV
 Загрузить шаблон '%s'\nв модель %d '%s'?
 :Reset model %d '%s'?
 Сбросить модель %d '%s'?
+:Couldn't save %s:\n%s\n
+Не удалось сохранить %s:\n%s\n
+:Ok: try again
+ОК: повторить
+:Cancel:
+Отмена:
+:Save failed
+Ошибка сохранения
+:go on without saving
+продолжить без сохранения
+:stay on this model
+остаться на этой модели
+:back to the list
+назад к списку
+:%s is damaged at line %d
+%s повреждён в строке %d
+:%s could not be read
+Не удалось прочитать %s
+:end without saving
+выйти без сохранения

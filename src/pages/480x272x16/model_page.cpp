@@ -99,9 +99,9 @@ const char *file_cb(guiObject_t *obj, int dir, void *data) {
 void reset_model(void *data) {
     (void)data;
     CONFIG_ResetModel();
-    CONFIG_SaveModelIfNeeded();
     // Every row depends on the model; rebuilding also refreshes which rows can be pressed.
     build_model_page();
+    PAGE_SaveModelOrAsk();
 }
 
 void file_press_cb(guiObject_t *obj, void *data) {
@@ -159,11 +159,10 @@ const char *name_text_cb(guiObject_t *obj, const void *data) {
 void name_done_cb(guiObject_t *obj, void *data) {
     (void)data;
     GUI_RemoveObj(obj);
-    if (st.kb_result && strcmp(Model.name, st.name_edit) != 0) {
-        strlcpy(Model.name, st.name_edit, sizeof(Model.name));
-        CONFIG_SaveModelIfNeeded();
-    }
+    const bool renamed = st.kb_result && strcmp(Model.name, st.name_edit) != 0;
+    if (renamed) strlcpy(Model.name, st.name_edit, sizeof(Model.name));
     build_model_page();
+    if (renamed) PAGE_SaveModelOrAsk();
 }
 
 void name_press_cb(guiObject_t *obj, const void *data) {
@@ -415,7 +414,7 @@ struct SwashRowDef {
 };
 constexpr SwashRowDef swash_rows[] = {
     {56, _tr_noop("Swash type"), 0}, {84, _tr_noop("ELE Inv"), 1},  {106, _tr_noop("AIL Inv"), 2},
-    {128, _tr_noop("COL Inv"), 4},  {156, _tr_noop("ELE Mix"), 1}, {178, _tr_noop("AIL Mix"), 0},
+    {128, _tr_noop("COL Inv"), 4},   {156, _tr_noop("ELE Mix"), 1}, {178, _tr_noop("AIL Mix"), 0},
     {200, _tr_noop("COL Mix"), 2},
 };
 

@@ -72,7 +72,7 @@ u8 open_font(unsigned int idx) {
         return 0;
     }
     tfp_snprintf(path, sizeof(path), "media/%s.fon", name);
-    FILE *fh = fopen(path, "rb");
+    FILE *fh = FS_OpenRead(path, "rb");
     if (!fh) {
         tfp_printf("Couldn't open font file: %s\n", path);
         return 0;

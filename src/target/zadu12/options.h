@@ -9,10 +9,8 @@
 
 #include "target.h"
 
-// Exit statuses of the program: 0 the run ended as asked; 2 bad use (an
-// option, a script line, a file that cannot be read or written); 3 a save
-// that failed (set where the save runs).
-enum EmuExit { EMU_EXIT_DONE = 0, EMU_EXIT_BAD_USE = 2 };
+// The exit statuses (EmuExit) are in target.h, beside the power-off that
+// ends a run.
 
 struct CliRequest {
     int help, version;

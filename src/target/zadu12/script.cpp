@@ -281,7 +281,7 @@ void execute(const std::vector<std::string> &w) {
             fail("unknown print", w[1]);
     } else if (cmd == "power") {
         need(0, 0);
-        gui.powerdown = 1;  // what the power key does; it is never taken back
+        gui.powerdown = 1;  // what the power key does; taken back only by a failed save
     } else if (cmd == "receive") {
         receive(w);
     } else if (cmd == "joystick") {
