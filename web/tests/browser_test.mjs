@@ -119,7 +119,8 @@ async function openPage(context) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  await page.goto(base + "/index.html");
+  // The clock as in the headless runs, so that the two screens compare.
+  await page.goto(base + "/index.html?clock=fixed");
   await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
   page.tarvixErrors = errors;
   return page;
