@@ -9,17 +9,17 @@
 // unknown kind does nothing.
 enum {
     BROWSER_EVENT_WORDS = 4,
-    BROWSER_KEY_DOWN = 1,    // code, shift
-    BROWSER_KEY_UP = 2,      // code, shift
-    BROWSER_TOUCH_DOWN = 3,  // x, y in screen pixels
-    BROWSER_TOUCH_MOVE = 4,  // x, y
-    BROWSER_TOUCH_UP = 5,    //
-    BROWSER_SET_STICK = 6,   // analogue input 1..10, position 0..10 (the key steps)
-    BROWSER_SET_SWITCH = 7,  // switch 0..7 (RUD DR .. TRN), position from 0
-    BROWSER_POWER = 8,       // the power key
-    BROWSER_SAVE = 9,        // save what changed now (the tab may be going away)
+    BROWSER_KEY_DOWN = 1,       // code, shift
+    BROWSER_KEY_UP = 2,         // code, shift
+    BROWSER_TOUCH_DOWN = 3,     // x, y in screen pixels
+    BROWSER_TOUCH_MOVE = 4,     // x, y
+    BROWSER_TOUCH_UP = 5,       //
+    BROWSER_SET_STICK = 6,      // analogue input 1..10, position 0..10 (the key steps)
+    BROWSER_SET_SWITCH = 7,     // switch 0..7 (RUD DR .. TRN), position from 0
+    BROWSER_POWER = 8,          // the power key
+    BROWSER_SAVE = 9,           // save what changed now (the tab may be going away)
     BROWSER_IMPORT_MODEL = 10,  // slot: the model file at BROWSER_IMPORT_PATH
-    BROWSER_SET_AXIS = 11,   // analogue input 1..10, value -10000..10000 (full resolution)
+    BROWSER_SET_AXIS = 11,      // analogue input 1..10, value -10000..10000 (full resolution)
 };
 enum { BROWSER_STICK_STEPS = 10, BROWSER_SWITCHES = 8 };
 // The model file the page brings in waits here, outside the data directory.
