@@ -75,6 +75,7 @@
     if (syncing) { syncAgain = true; return new Promise((resolve) => afterSync.push(resolve)); }
     syncing = true;
     dirty = false;
+    changed.clear();
     return new Promise((resolve) => {
       afterSync.push(resolve);
       Module.FS.syncfs(false, (err) => {
@@ -88,17 +89,47 @@
     });
   }
   let afterSync = [];
+  // Files of /data written since the last store, for the store on leaving.
+  const changed = new Set();
   function watchWrites(FS) {
-    const mark = (p) => { if (typeof p !== "string" || p === DATA || p.startsWith(DATA + "/")) dirty = true; };
+    // The firmware names its files relative to /data, its working directory.
+    const abs = (p) => (typeof p === "string" && !p.startsWith("/") ? FS.cwd().replace(/\/$/, "") + "/" + p : p);
+    const mark = (name) => {
+      const p = abs(name);
+      if (typeof p !== "string" || p === DATA || p.startsWith(DATA + "/")) dirty = true;
+      if (typeof p === "string" && p.startsWith(DATA + "/")) changed.add(p);
+    };
     const wrap = (name, pathOf) => {
       const f = FS[name];
       FS[name] = function (...args) { mark(pathOf(...args)); return f.apply(this, args); };
     };
     wrap("write", (stream) => stream && stream.path);
-    wrap("rename", (from, to) => (String(from).startsWith(DATA) ? from : to));
+    wrap("rename", (from, to) => { mark(to); return from; });
     for (const name of ["unlink", "mkdir", "rmdir", "truncate"]) wrap(name, (p) => p);
     wrap("ftruncate", () => undefined);
   }
+  // A tab being closed or reloaded gets no more turns of the event loop,
+  // which a full store needs (it reads what IndexedDB holds first): the
+  // files written since the last store are put in one transaction at once,
+  // as entries of the same form the full store writes. The next full store
+  // makes the rest agree.
+  function storeChangedNow() {
+    const FS = Module.FS, db = Module.IDBFS.dbs && Module.IDBFS.dbs[DATA];
+    if (!db || !changed.size || stopSync) return;
+    try {
+      const tx = db.transaction([Module.IDBFS.DB_STORE_NAME], "readwrite");
+      const store = tx.objectStore(Module.IDBFS.DB_STORE_NAME);
+      for (const p of changed) {
+        if (!FS.analyzePath(p).exists) continue;
+        const st = FS.stat(p);
+        if (FS.isFile(st.mode)) store.put({ timestamp: st.mtime, mode: st.mode, contents: FS.readFile(p) }, p);
+      }
+      if (tx.commit) tx.commit();
+    } catch (e) {
+      console.warn("tarvix: storing on leaving failed", e);
+    }
+  }
+  let leaving = false;
   // Asks the firmware to save what changed now; resolves once that is in
   // IndexedDB (or after `ms` when the firmware does not get to it).
   let saveWaiters = [];
@@ -175,7 +206,8 @@
       await scriptFromUrl();
       setInterval(() => { if (dirty && !syncing) sync(); }, SYNC_CHECK_MS);
       document.addEventListener("visibilitychange", () => { if (document.hidden) flush(); });
-      window.addEventListener("pagehide", () => flush());
+      window.addEventListener("pagehide", () => { leaving = true; flush(); });
+      window.addEventListener("pageshow", () => { leaving = false; });
       state.status = "running";
       status("");
       // ?clock=fixed: the time of day of the headless runs (tests compare
@@ -199,6 +231,7 @@
     tarvixSaved: () => {
       state.saves++;
       urgentUntil = 0;
+      if (leaving) storeChangedNow();
       const done = saveWaiters; saveWaiters = [];
       sync().then(() => done.forEach((f) => f()));
     },

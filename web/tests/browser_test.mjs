@@ -321,13 +321,14 @@ const tests = {
     }
   },
 
-  // A change is stored without Power off: after a reload one second later
+  // A change is stored without Power off: after a reload one second later,
+  // and after a reload at once (the page saves while it is being hidden),
   // the page shows what a headless run shows after saving the same change.
   async "a change survives a reload without power off"(context) {
     const first = headless("wait 4000\nkey shift+e\nwait 100\nkey shift+e\nwait 100\nkey shift+e\nwait 500\npower\n");
     headless("wait 4000\nscreenshot again.png\n", first.work);
     const want = readPng(path.join(first.work, "again.png"));
-    for (const pause of [1000]) {
+    for (const pause of [1000, 0]) {
       const ctx = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
       try {
         const page = await openPage(ctx);
