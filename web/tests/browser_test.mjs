@@ -488,6 +488,25 @@ const tests = {
     }
   },
 
+  // The transmitter's clock shows the local time of day: the same moment in
+  // two time zones 5 h 45 min apart gives two different screens.
+  async "the clock shows the local time"() {
+    const screens = [];
+    for (const timezoneId of ["UTC", "Asia/Kathmandu"]) {
+      const ctx = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId });
+      try {
+        const page = await ctx.newPage();
+        await page.goto(base + "/index.html");
+        await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+        await settle(page);
+        screens.push(await canvasRgb(page));
+      } finally {
+        await ctx.close();
+      }
+    }
+    check(differingPixels(screens[0], screens[1]) > 0, "the screen is the same in both time zones");
+  },
+
   // After one visit the page starts again without a network.
   async "starts offline after the first load"(context) {
     const page = await openPage(context);
