@@ -216,6 +216,7 @@
     },
     onExit: (code) => {
       state.status = "off";
+      if (importDone) importDone(null, -1); // the file was never taken
       status("The transmitter is off (exit " + code + "). Reload the page to switch it on.");
       const done = saveWaiters; saveWaiters = [];
       sync().then(() => done.forEach((f) => f()));
@@ -521,10 +522,10 @@
     }
     Module.FS.writeFile(IMPORT_PATH, new Uint8Array(await file.arrayBuffer()));
     const result = await new Promise((resolve) => {
-      importDone = (s, r) => { if (s === slot) { importDone = null; resolve(r); } };
+      importDone = (s, r) => { if (s === slot || s === null) { importDone = null; resolve(r); } };
       push([EV.IMPORT_MODEL, slot, 0, 0]);
     });
-    Module.FS.unlink(IMPORT_PATH);
+    if (Module.FS.analyzePath(IMPORT_PATH).exists) Module.FS.unlink(IMPORT_PATH);
     if (result === 0) {
       await sync();
       status("Loaded " + file.name + " as model " + slot + ".");
