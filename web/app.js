@@ -75,13 +75,18 @@
     if (syncing) { syncAgain = true; return new Promise((resolve) => afterSync.push(resolve)); }
     syncing = true;
     dirty = false;
+    storing = new Set(changed);
     changed.clear();
     return new Promise((resolve) => {
       afterSync.push(resolve);
       Module.FS.syncfs(false, (err) => {
         syncing = false;
-        if (err) { dirty = true; console.warn("tarvix: saving to IndexedDB failed", err); }
-        else state.synced++;
+        if (err) {
+          dirty = true;
+          for (const p of storing) changed.add(p);
+          console.warn("tarvix: saving to IndexedDB failed", err);
+        } else state.synced++;
+        storing = new Set();
         if (syncAgain) { syncAgain = false; sync(); return; }
         const done = afterSync; afterSync = [];
         done.forEach((f) => f());
@@ -89,8 +94,10 @@
     });
   }
   let afterSync = [];
-  // Files of /data written since the last store, for the store on leaving.
+  // Files of /data written since the last store began, and those the store
+  // under way takes: what the store on leaving puts.
   const changed = new Set();
+  let storing = new Set();
   function watchWrites(FS) {
     // The firmware names its files relative to /data, its working directory.
     const abs = (p) => (typeof p === "string" && !p.startsWith("/") ? FS.cwd().replace(/\/$/, "") + "/" + p : p);
@@ -115,11 +122,12 @@
   // makes the rest agree.
   function storeChangedNow() {
     const FS = Module.FS, db = Module.IDBFS.dbs && Module.IDBFS.dbs[DATA];
-    if (!db || !changed.size || stopSync) return;
+    const paths = new Set([...storing, ...changed]);
+    if (!db || !paths.size || stopSync) return;
     try {
       const tx = db.transaction([Module.IDBFS.DB_STORE_NAME], "readwrite");
       const store = tx.objectStore(Module.IDBFS.DB_STORE_NAME);
-      for (const p of changed) {
+      for (const p of paths) {
         if (!FS.analyzePath(p).exists) continue;
         const st = FS.stat(p);
         if (FS.isFile(st.mode)) store.put({ timestamp: st.mtime, mode: st.mode, contents: FS.readFile(p) }, p);
