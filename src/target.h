@@ -26,6 +26,11 @@ void medium_priority_cb();  // the 5 ms slot's work (start-up module)
 // EMU_ClockAdvance, which runs the 1 ms tick once per millisecond.
 void EMU_ClockSetVirtual(int on);
 int EMU_ClockIsVirtual();
+// With the virtual clock the time of day starts at the firmware's epoch and
+// moves with the virtual milliseconds; a back-end that knows the real time
+// of day (the browser page) hands its seconds over here instead (null: the
+// virtual time of day again).
+void EMU_ClockSetWallClock(u32 (*seconds)());
 void EMU_ClockAdvance(u32 ms);
 void EMU_ClockSetMs(u32 ms);  // virtual clock only: jump to a time (wrap tests)
 // Tests: forget armed slots and the protocol timer.

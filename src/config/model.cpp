@@ -995,3 +995,33 @@ int CONFIG_ReadTemplate(const char *filename) {
     STDMIXER_Preset();
     return 1;
 }
+
+namespace {
+int count_entry(void *user, const char *section, const char *name, const char *value) {
+    ++*static_cast<int *>(user);
+    return CONFIG_ModelIniHandler(nullptr, section, name, value);
+}
+}  // namespace
+
+int CONFIG_CheckModelFile(const char *path) {
+    // The reader fills Model and loads the file's protocol as it goes: the
+    // loaded model, its protocol and its telemetry are put back afterwards.
+    static struct Model kept;
+    static struct Telemetry kept_telemetry;
+    kept = Model;
+    kept_telemetry = Telemetry;
+    const u8 kept_map = auto_map;
+    const bool kept_overflow = mixer_overflow;
+    clear_model();
+    CONFIG_SourceCacheInvalidate();
+    int entries = 0;
+    int result = CONFIG_IniParse(path, count_entry, &entries);
+    Model = kept;
+    auto_map = kept_map;
+    mixer_overflow = kept_overflow;
+    CONFIG_SourceCacheInvalidate();
+    PROTOCOL_Load(1);
+    Telemetry = kept_telemetry;
+    if (result == 0 && entries == 0) return MODEL_CHECK_EMPTY;
+    return result < 0 ? MODEL_CHECK_UNREADABLE : result;
+}

@@ -73,8 +73,10 @@ u64 host_us() {
     return (u64)ts.tv_sec * 1000000 + (u64)ts.tv_nsec / 1000;
 }
 
+u32 (*wall_clock)();
+
 u32 host_seconds() {
-    if (virtual_clock) return 1325376000u + virtual_ms / 1000;
+    if (virtual_clock) return wall_clock ? wall_clock() : 1325376000u + virtual_ms / 1000;
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return (u32)ts.tv_sec;
@@ -303,6 +305,10 @@ u32 RTC_GetValue() {
 
 void EMU_ClockSetVirtual(int on) {
     virtual_clock = on;
+}
+
+void EMU_ClockSetWallClock(u32 (*seconds)()) {
+    wall_clock = seconds;
 }
 
 int EMU_ClockIsVirtual() {
