@@ -309,7 +309,9 @@ int mywin::handle(int event) {
     switch (event) {
         case FL_KEYDOWN:
         case FL_SHORTCUT:
-            redraw();
+            // Nothing to redraw here: a key only changes the control state;
+            // the screen image and the panel fields that change with it are
+            // redrawn by themselves (image_damaged, refresh_panel).
             emu_key_down(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
             return 1;
         case FL_KEYUP:
