@@ -130,10 +130,12 @@ unsigned put_time(char *p, u32 ms, u64 us) {
     return put_micros(p, put_u32(p, (u32)(us / 1000)), (unsigned)(us % 1000));
 }
 
-// The same text for the chip frames and receptions, which share the line
-// buffers and the time text above (and so the same context).
+// The same text for the chip frames and receptions of a headless run, where
+// nothing interrupts a line half written; the window's tick is a signal that
+// may, so there every line works its time out afresh (and writes it at once,
+// which costs far more anyway).
 unsigned put_frame_time(char *p, u32 ms, u64 us) {
-    if (!EMU_ClockRadioReal()) return put_u32(p, ms);
+    if (!EMU_ClockRadioReal() || !EMU_ClockIsVirtual()) return put_time(p, ms, us);
     TimeText &t = last_time;
     u64 into = us - t.ms_start_us;
     if (into >= 1000) {
