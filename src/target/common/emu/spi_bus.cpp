@@ -54,14 +54,17 @@ unsigned frame_len;
 unsigned frame_bytes;  // all bytes of the frame, also those beyond FRAME_MAX
 u32 frame_ms;
 u64 frame_us;
+bool frame_real, frame_virtual;  // the clock's modes when the frame began
 
 struct EmuSpiFrame *mem_buf;
 unsigned mem_max, mem_count;
 int trace_fd = -1;
-bool frame_sink;  // a trace is open or frames are recorded to memory
+bool frame_sink;        // a trace is open or frames are recorded to memory
+bool bus_plain = true;  // neither a frame sink nor a bench chip: the bus only echoes
 
 void update_frame_sink() {
     frame_sink = mem_buf != nullptr || trace_fd >= 0;
+    bus_plain = !frame_sink && !bench_mode;
 }
 
 // Text of one trace line: "<ms> <module> tx <hex...> rx <hex...>".
@@ -134,8 +137,9 @@ unsigned put_time(char *p, u32 ms, u64 us) {
 // nothing interrupts a line half written; the window's tick is a signal that
 // may, so there every line works its time out afresh (and writes it at once,
 // which costs far more anyway).
-unsigned put_frame_time(char *p, u32 ms, u64 us) {
-    if (!EMU_ClockRadioReal() || !EMU_ClockIsVirtual()) return put_time(p, ms, us);
+unsigned put_frame_time(char *p, u32 ms, u64 us, bool real, bool virtual_clock) {
+    if (!real) return put_u32(p, ms);
+    if (!virtual_clock) return put_time(p, ms, us);
     TimeText &t = last_time;
     u64 into = us - t.ms_start_us;
     if (into >= 1000) {
@@ -181,8 +185,8 @@ void flush_out() {
 
 // Where the next trace line is formatted: straight into the headless buffer
 // when a whole line fits, else into `line`. line_end writes it.
-char *line_begin() {
-    if (!EMU_ClockIsVirtual()) return line;
+char *line_begin(bool virtual_clock) {
+    if (!virtual_clock) return line;
     if (out_len + sizeof(line) > sizeof(out_buf)) flush_out();
     return out_buf + out_len;
 }
@@ -246,8 +250,8 @@ void emit_frame() {
         }
     }
     if (trace_fd >= 0) {
-        char *o = line_begin();
-        unsigned k = put_frame_time(o, frame_ms, frame_us);
+        char *o = line_begin(frame_virtual);
+        unsigned k = put_frame_time(o, frame_ms, frame_us, frame_real, frame_virtual);
         const FrameWords &w = frame_words[selected_module];
         memcpy(o + k, w.text, sizeof(w.text));
         k += w.len;
@@ -265,27 +269,18 @@ void emit_frame() {
         line_end(o, k);
     }
 }
-}  // namespace
 
-// The bus at its plainest (echo chips, no trace, nothing recording) only
-// keeps track of the selected chip: nothing would read a frame's bytes or
-// its time. Tracing and recording are switched between frames (at start-up
-// or by a test), never inside one.
-void EMU_SpiSelect(int module, int selected) {
-    if (module < 0 || module >= TX_MODULE_LAST) return;
-    if (!frame_sink && !bench_mode) {
-        if (selected)
-            selected_module = module;
-        else if (selected_module == module)
-            selected_module = -1;
-        return;
-    }
+// Chip select with a frame sink or a bench chip; kept out of line as below.
+__attribute__((noinline)) void select_recorded(int module, int selected) {
     const ChipModel *chip = bench_chip(module);
     if (selected) {
         selected_module = module;
         frame_len = frame_bytes = 0;
         if (frame_sink) {
-            if (mem_buf || !EMU_ClockRadioReal()) frame_ms = CLOCK_getms();
+            // The clock's modes are read once a frame, here.
+            frame_real = EMU_ClockRadioReal();
+            frame_virtual = EMU_ClockIsVirtual();
+            if (mem_buf || !frame_real) frame_ms = CLOCK_getms();
             frame_us = EMU_ClockMicros();
             if (chip) chip->select(frame_us);
         } else if (chip) {
@@ -294,6 +289,23 @@ void EMU_SpiSelect(int module, int selected) {
     } else if (selected_module == module) {
         if (chip) chip->release();
         emit_frame();
+        selected_module = -1;
+    }
+}
+}  // namespace
+
+// The bus at its plainest (echo chips, no trace, nothing recording) only
+// keeps track of the selected chip: nothing would read a frame's bytes or
+// its time. Tracing and recording are switched between frames (at start-up
+// or by a test), never inside one.
+void EMU_SpiSelect(int module, int selected) {
+    if (module < 0 || module >= TX_MODULE_LAST) return;
+    if (!bus_plain) {
+        select_recorded(module, selected);
+    } else if (selected) {
+        selected_module = module;
+        frame_len = frame_bytes = 0;  // nothing half-recorded if a trace opens mid-frame
+    } else if (selected_module == module) {
         selected_module = -1;
     }
 }
@@ -307,26 +319,37 @@ inline void record_byte(u8 tx, u8 rx) {
     }
     frame_bytes++;
 }
-}  // namespace
 
-u8 PROTOSPI_xfer(u8 byte) {
-    if (!frame_sink && !bench_mode) return byte;  // by default the stand-in chips echo what they receive
+// Kept out of line, so the plain bus's path through the callers below is a
+// test and a return.
+__attribute__((noinline)) u8 xfer_recorded(u8 byte) {
     const ChipModel *chip = bench_chip(selected_module);
     u8 reply = chip ? chip->xfer(byte) : byte;
     if (selected_module >= 0) record_byte(byte, reply);
     return reply;
 }
 
-u8 PROTOSPI_read3wire() {
-    if (!frame_sink && !bench_mode) return 0;
+__attribute__((noinline)) u8 read3wire_recorded() {
     const ChipModel *chip = bench_chip(selected_module);
     u8 reply = chip ? chip->read3wire() : 0;
     if (selected_module >= 0) record_byte(0, reply);
     return reply;
 }
+}  // namespace
+
+u8 PROTOSPI_xfer(u8 byte) {
+    if (bus_plain) return byte;  // by default the stand-in chips echo what they receive
+    return xfer_recorded(byte);
+}
+
+u8 PROTOSPI_read3wire() {
+    if (bus_plain) return 0;
+    return read3wire_recorded();
+}
 
 void EMU_RadioBench(int mode) {
     bench_mode = mode == RADIO_BENCH_ACK || mode == RADIO_BENCH_NOACK ? mode : RADIO_BENCH_OFF;
+    update_frame_sink();
     for (int m = 0; m < CHIP_COUNT; m++) {
         air[m].head.store(0);
         air[m].tail.store(0);
@@ -386,8 +409,9 @@ int AIR_Acknowledged() {
 
 void AIR_Delivered(int module, const u8 *data, unsigned len) {
     if (trace_fd < 0 || module < 0 || module >= CHIP_COUNT) return;
-    char *o = line_begin();
-    unsigned k = put_frame_time(o, CLOCK_getms(), EMU_ClockMicros());
+    const bool virtual_clock = EMU_ClockIsVirtual();
+    char *o = line_begin(virtual_clock);
+    unsigned k = put_frame_time(o, CLOCK_getms(), EMU_ClockMicros(), EMU_ClockRadioReal(), virtual_clock);
     o[k++] = ' ';
     for (const char *s = module_names[module]; *s; s++) o[k++] = *s;
     for (const char *s = " receive"; *s; s++) o[k++] = *s;
