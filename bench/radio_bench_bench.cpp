@@ -5,6 +5,14 @@
 // shipped DEVO model for 10 minutes of firmware time; the counter is
 // firmware time per wall time (aim: 1000x or better).
 //
+// BM_HeadlessRealTime/P/T: the same for the shipped model switched to
+// protocol P (a PROTOCOL_* number; Bayang and FrSky X, the two busiest),
+// without (T=0) and with the trace (T=1, written to /dev/null, so the
+// figure is the emulator's work, not the disk's). Besides the speed it
+// reports the chip frames per firmware second (from a 10 s traced run) and
+// the wall time per frame (aim: at most 8 ns untraced, 20 ns traced, where
+// a protocol clocks more than 100,000 frames a second).
+//
 // BM_HostTimer150us: the host timer the window uses, with real radio time,
 // driving a protocol callback every 150 us that sends a 16-byte NRF24L01
 // packet to the bench chip and reads its status, as an NRF protocol would.
@@ -25,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/protocol.h"
 #include "protocol/spi/nrf24l01.h"
 #include "target.h"
 
@@ -39,17 +48,44 @@ fs::path emulator() {
     return fs::path(self).parent_path() / "tarvix-emu";
 }
 
+u64 now_us() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (u64)ts.tv_sec * 1000000 + (u64)ts.tv_nsec / 1000;
+}
+
+// A scratch directory with a copy of the shipped data; `protocol` (a name
+// of ProtocolNames) replaces the shipped model's, when given.
+fs::path prepare_data(const char *protocol) {
+    const fs::path dir = fs::temp_directory_path() / ("tarvix-radio-bench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir / "data",
+             fs::copy_options::recursive);
+    if (!protocol) return dir;
+    const fs::path model = dir / "data" / "models" / "model1.ini";
+    std::ifstream in(model);
+    std::string text, line;
+    while (std::getline(in, line))
+        text += (line.rfind("protocol=", 0) == 0 ? "protocol=" + std::string(protocol) : line) + "\n";
+    in.close();
+    std::ofstream(model) << text;
+    return dir;
+}
+
+std::string run_command(const fs::path &emu, const fs::path &dir, const char *script, const char *trace) {
+    return "cd '" + dir.string() + "' && '" + emu.string() +
+           "' --headless --mute --radio-time real --data data --script " + script +
+           (trace ? std::string(" --trace-radio ") + trace : std::string()) + " >/dev/null 2>&1";
+}
+
 void BM_HeadlessDevoRealTime(benchmark::State &state) {
     const fs::path emu = emulator();
     if (!fs::exists(emu)) {
         state.SkipWithError("tarvix-emu is not built beside this program");
         return;
     }
-    const fs::path dir = fs::temp_directory_path() / ("tarvix-radio-bench-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(fs::path(TARVIX_SOURCE_DIR) / "filesystem" / "zadu12", dir / "data",
-             fs::copy_options::recursive);
+    const fs::path dir = prepare_data(nullptr);
     const u32 firmware_ms = (u32)state.range(0);
     std::ofstream(dir / "script.txt") << "wait " << firmware_ms << "\n";
     const std::string cmd = "cd '" + dir.string() + "' && '" + emu.string() +
@@ -65,10 +101,44 @@ void BM_HeadlessDevoRealTime(benchmark::State &state) {
     fs::remove_all(dir);
 }
 
-u64 now_us() {
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return (u64)ts.tv_sec * 1000000 + (u64)ts.tv_nsec / 1000;
+void BM_HeadlessRealTime(benchmark::State &state) {
+    const fs::path emu = emulator();
+    if (!fs::exists(emu)) {
+        state.SkipWithError("tarvix-emu is not built beside this program");
+        return;
+    }
+    const int protocol = (int)state.range(0);
+    const bool traced = state.range(1) != 0;
+    state.SetLabel(ProtocolNames[protocol]);
+    const fs::path dir = prepare_data(ProtocolNames[protocol]);
+    // The frame rate, from the lines of a short traced run (chip frames only).
+    constexpr u32 sample_ms = 10000;
+    std::ofstream(dir / "sample.txt") << "wait " << sample_ms << "\n";
+    if (std::system(run_command(emu, dir, "sample.txt", "sample.trace").c_str()) != 0) {
+        state.SkipWithError("the emulator run failed");
+        return;
+    }
+    double frames = 0;
+    {
+        std::ifstream in(dir / "sample.trace");
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" tx") != std::string::npos) frames++;
+    }
+    const double frames_per_s = frames * 1000.0 / sample_ms;
+    const u32 firmware_ms = 600000;
+    std::ofstream(dir / "script.txt") << "wait " << firmware_ms << "\n";
+    const std::string cmd = run_command(emu, dir, "script.txt", traced ? "/dev/null" : nullptr);
+    double wall = 0;
+    for (auto _ : state) {
+        const u64 t0 = now_us();
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("the emulator run failed");
+        wall += (double)(now_us() - t0) / 1e6;
+    }
+    wall /= (double)state.iterations();
+    state.counters["frames_per_fw_s"] = frames_per_s;
+    state.counters["ns_per_frame"] = wall * 1e9 / (frames_per_s * firmware_ms / 1000.0);
+    state.counters["firmware_x_realtime"] = firmware_ms / 1000.0 / wall;
+    fs::remove_all(dir);
 }
 
 constexpr u16 PERIOD_US = 150;
@@ -153,6 +223,14 @@ void BM_HostTimer150us(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_HeadlessDevoRealTime)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HeadlessRealTime)
+    ->Args({PROTOCOL_BAYANG, 0})
+    ->Args({PROTOCOL_BAYANG, 1})
+    ->Args({PROTOCOL_FRSKYX, 0})
+    ->Args({PROTOCOL_FRSKYX, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 // Second argument: 1 sends the packets, 0 measures the timer alone.
 BENCHMARK(BM_HostTimer150us)
     ->Args({5, 1})

@@ -91,16 +91,12 @@ s32 interpolate(s32 x, const s8 *p) {
     return p[N - 1] * 100;
 }
 
-// Slope at point i in 1/1024 output percent per input percent. Inner slopes are
-// held to three times their neighbouring secant so the spline stays monotone
-// wherever the points are; extremes and flat parts get a flat tangent.
-template <int N>
-s32 tangent(const s8 *p, int i) {
-    constexpr s32 dx = Points<N>::dx;
-    if (i == 0) return (p[1] - p[0]) * 1024 / dx;
-    if (i == N - 1) return (p[N - 1] - p[N - 2]) * 1024 / dx;
-    const s32 d0 = (p[i] - p[i - 1]) * 1024 / dx;
-    const s32 d1 = (p[i + 1] - p[i]) * 1024 / dx;
+// Slope at an inner point in 1/1024 output percent per input percent, from
+// the secants d0 before and d1 after it. Inner slopes are held to three
+// times their neighbouring secant so the spline stays monotone wherever the
+// points are; extremes and flat parts get a flat tangent. The end points take
+// their one secant.
+inline s32 inner_tangent(s32 d0, s32 d1) {
     if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0)) return 0;
     const s32 m = (d0 + d1) / 2;
     // m has the sign of d0 and d1 and is not 0, so "m * 1024 / d across
@@ -111,21 +107,33 @@ s32 tangent(const s8 *p, int i) {
     return m;
 }
 
+// The secant from point i to point i + 1, in the tangents' unit.
+template <int N>
+s32 secant(const s8 *p, int i) {
+    return (p[i + 1] - p[i]) * 1024 / Points<N>::dx;
+}
+
 template <int N>
 s32 hermite(s32 x, const s8 *p) {
     using P = Points<N>;
     // The segments meet at the points, where both give the point's height, so
     // the segment can be computed; the last one ends at exactly +100 %.
-    int i = (x + 10000) / P::step;
+    int i = (int)((u32)(x + 10000) / (u32)P::step);  // x is clamped to +-100 %
     if (i > N - 2) i = N - 2;
     const s32 x0 = P::left(i);
     constexpr s32 last_w = 10000 - P::left(N - 2);
     const s32 w = i == N - 2 ? last_w : P::step;
     const s32 y0 = p[i] * 100, y1 = p[i + 1] * 100;
-    const s32 m0 = tangent<N>(p, i), m1 = tangent<N>(p, i + 1);
-    const s32 t = i == N - 2 ? (x - x0) * 1024 / last_w : (x - x0) * 1024 / P::step;
-    const s32 t2 = t * t / 1024;
-    const s32 t3 = t2 * t / 1024;
+    // The segment's own secant serves both of its end points' tangents.
+    const s32 d = secant<N>(p, i);
+    const s32 m0 = i == 0 ? d : inner_tangent(secant<N>(p, i - 1), d);
+    const s32 m1 = i + 1 == N - 1 ? d : inner_tangent(d, secant<N>(p, i + 1));
+    // x lies in its segment, so t, t2 and t3 are never negative: worked out
+    // unsigned, their divisions are plain shifts.
+    const u32 dxu = (u32)(x - x0);
+    const s32 t = (s32)(i == N - 2 ? dxu * 1024 / (u32)last_w : dxu * 1024 / (u32)P::step);
+    const s32 t2 = (s32)((u32)t * (u32)t / 1024);
+    const s32 t3 = (s32)((u32)t2 * (u32)t / 1024);
     const s32 h00 = 2 * t3 - 3 * t2 + 1024;
     const s32 h10 = t3 - 2 * t2 + t;
     const s32 h01 = -2 * t3 + 3 * t2;

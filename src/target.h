@@ -58,6 +58,8 @@ void LCD_Init();
 void LCD_DrawStart(unsigned int x0, unsigned int y0, unsigned int x1, unsigned int y1,
                    enum DrawDirection dir);
 void LCD_DrawPixel(unsigned int color);
+// `n` pixels in a row, exactly as `n` calls of LCD_DrawPixel would put them.
+void LCD_DrawPixels(const u16 *colors, unsigned n);
 void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color);
 void LCD_DrawStop();
 void LCD_ForceUpdate();

@@ -380,7 +380,13 @@ int TELEMETRY_GetNumTelemSrc() {
 
 void TELEMETRY_SetUpdated(int idx) {
     if (idx < 0 || idx >= TELEM_UPDATE_SIZE * 32) return;
-    __atomic_fetch_or(&Telemetry.updated[idx / 32], 1u << (idx % 32), __ATOMIC_SEQ_CST);
+    // Most calls find the flag still set (a protocol reports each value far
+    // more often than the pages take them); those skip the locked write.
+    // The taker swaps the whole word out atomically, so a flag seen set here
+    // is either still set or already taken along with this value.
+    const u32 bit = 1u << (idx % 32);
+    if (__atomic_load_n(&Telemetry.updated[idx / 32], __ATOMIC_RELAXED) & bit) return;
+    __atomic_fetch_or(&Telemetry.updated[idx / 32], bit, __ATOMIC_SEQ_CST);
 }
 
 int TELEMETRY_IsUpdated(int idx) {

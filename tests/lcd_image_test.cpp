@@ -161,6 +161,43 @@ TEST_F(LcdImage, TruncatedPixelDataDrawsTheRowsThatArePresent) {
     EXPECT_EQ(console(), "");
 }
 
+// Pictures read in pieces of many rows: a tall one cut inside a later piece,
+// a window out of a tall one, and rows too long for a piece (read one by one).
+TEST_F(LcdImage, TallAndVeryWidePicturesDrawEveryRowInPlace) {
+    struct Case {
+        const char *what;
+        int w, h, cut_rows;  // rows missing at the top of the file
+        int x_off, y_off, ww, wh;
+    };
+    const Case cases[] = {
+        {"tall, whole", 480, 272, 0, 0, 0, -1, -1},
+        {"tall, cut in a later piece", 480, 272, 200, 0, 0, -1, -1},
+        {"window of a tall one", 300, 250, 0, 17, 31, 101, 190},
+        {"rows longer than a piece", 20000, 5, 0, 19000, 1, 400, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        screen::reset(SCREEN);
+        bmp::Layout s;
+        s.w = c.w, s.h = c.h;
+        std::vector<u8> bytes = bmp::build(s, [](int x, int y) { return pattern(x % 251, y); });
+        const size_t stride = ((size_t)c.w * 2 + 3) / 4 * 4;
+        bytes.resize(bytes.size() - stride * (size_t)c.cut_rows - (c.cut_rows ? 7 : 0));
+        dir.write("big.bmp", bytes);
+        LCD_DrawWindowedImageFromFile(0, 0, "big.bmp", (s16)c.ww, (s16)c.wh, (u16)c.x_off, (u16)c.y_off);
+        const int w = c.ww < 0 ? c.w : c.ww, h = c.wh < 0 ? c.h : c.wh;
+        const int drawn_w = w < LCD_WIDTH ? w : LCD_WIDTH;
+        const int missing = c.cut_rows ? c.cut_rows + 1 : 0;  // the cut also takes part of one more row
+        for (int y = 0; y < h && y < LCD_HEIGHT; y++)
+            for (int x = 0; x < drawn_w; x++) {
+                const u16 want = y < missing ? SCREEN : pattern((c.x_off + x) % 251, c.y_off + y);
+                ASSERT_EQ(screen::at(x, y), want) << x << "," << y;
+            }
+        expect_untouched_outside(0, 0, drawn_w, h < LCD_HEIGHT ? h : LCD_HEIGHT);
+        EXPECT_EQ(console(), "");
+    }
+}
+
 TEST_F(LcdImage, PictureWiderThanTheScreenKeepsItsRowsAligned) {
     bmp::Layout s;
     s.w = 600, s.h = 3;

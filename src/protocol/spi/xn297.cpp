@@ -32,13 +32,30 @@ u8 xn297_tx_addr[5];
 u8 xn297_rx_addr[5];
 u8 xn297_crc;
 
-u8 bit_reverse(u8 b_in) {
-    u8 b_out = 0;
-    for (int i = 0; i < 8; i++) {
-        b_out = (u8)((b_out << 1) | (b_in & 1));
-        b_in >>= 1;
+// Every byte's bit reversal and the CRC's step for every top byte, worked
+// out at compile time: the packet paths then take one look-up a byte
+// instead of eight shifts.
+struct Tables {
+    u8 reversed[256] = {};
+    u16 crc_step[256] = {};
+    constexpr Tables() {
+        for (int v = 0; v < 256; v++) {
+            u8 out = 0;
+            for (int i = 0; i < 8; i++) out = (u8)((out << 1) | ((v >> i) & 1));
+            reversed[v] = out;
+            u16 crc = (u16)(v << 8);
+            for (int b = 0; b < 8; b++)
+                crc = (crc & 0x8000) ? (u16)((crc << 1) ^ polynomial) : (u16)(crc << 1);
+            crc_step[v] = crc;
+        }
     }
-    return b_out;
+};
+constexpr Tables tables;
+static_assert(tables.reversed[0x01] == 0x80 && tables.reversed[0xE3] == 0xC7);
+static_assert(tables.crc_step[1] == polynomial);
+
+u8 bit_reverse(u8 b) {
+    return tables.reversed[b];
 }
 
 int clamp_len(int len) {
@@ -55,10 +72,7 @@ void XN297_Reset() {
 }
 
 u16 XN297_Crc16(const u8 *data, int len, u16 crc) {
-    for (int i = 0; i < len; i++) {
-        crc ^= (u16)(data[i] << 8);
-        for (int b = 0; b < 8; b++) crc = (crc & 0x8000) ? (u16)((crc << 1) ^ polynomial) : (u16)(crc << 1);
-    }
+    for (int i = 0; i < len; i++) crc = (u16)((crc << 8) ^ tables.crc_step[(crc >> 8) ^ data[i]]);
     return crc;
 }
 

@@ -1,7 +1,7 @@
 // 16-bit BMP pictures from the data directory, drawn row by row straight from
-// the file: one 480-pixel row buffer on the stack, the file unbuffered, unwanted
-// bytes skipped with seeks. Three pixel forms: plain (compression 0), RGB565 bit
-// fields, and 1-5-5-5 bit fields whose top bit marks an opaque pixel.
+// the file: the file unbuffered, read many rows at a time into one fixed
+// buffer, each row written to the screen as one run of pixels. Three pixel forms: plain (compression 0),
+// RGB565 bit fields, and 1-5-5-5 bit fields whose top bit marks an opaque pixel.
 #include <cstring>
 
 #include "screen/480x272x16/lcd.h"
@@ -66,13 +66,18 @@ inline u16 rgb1555_to_565(u16 p) {
 }
 
 // Holes leave the screen as it was; the pixel after a hole is placed by its
-// coordinates because the cursor did not move over the hole.
+// coordinates because the cursor did not move over the hole. The opaque
+// pixels after it go out as one run.
 void draw_row_1555(const u8 *row, int w, int x, int y, bool *prev_row_holes) {
+    u16 run[ROW_PIXELS];
+    unsigned n = 0;
     bool last_transparent = *prev_row_holes;
     bool holes = false;
     for (int i = 0; i < w; i++) {
         u16 p = (u16)le16(row + 2 * i);
         if (!(p & 0x8000)) {
+            if (n) LCD_DrawPixels(run, n);
+            n = 0;
             last_transparent = true;
             holes = true;
             continue;
@@ -80,24 +85,52 @@ void draw_row_1555(const u8 *row, int w, int x, int y, bool *prev_row_holes) {
         if (last_transparent)
             LCD_DrawPixelXY((unsigned)(x + i), (unsigned)y, rgb1555_to_565(p));
         else
-            LCD_DrawPixel(rgb1555_to_565(p));
+            run[n++] = rgb1555_to_565(p);
         last_transparent = false;
     }
+    if (n) LCD_DrawPixels(run, n);
     *prev_row_holes = holes;
 }
 
-void draw_rows(FILE *fh, PixelForm form, int x, int y, int w, int h, long skip) {
-    u8 row[ROW_PIXELS * 2];
+void draw_row(const u8 *row, PixelForm form, int w, int x, int y, bool *prev_row_holes) {
+    if (form == FORM_1555) {
+        draw_row_1555(row, w, x, y, prev_row_holes);
+        return;
+    }
+    u16 colors[ROW_PIXELS];
+    for (int i = 0; i < w; i++) colors[i] = (u16)le16(row + 2 * i);
+    LCD_DrawPixels(colors, (unsigned)w);
+}
+
+// Rows are read many at a time into this buffer (the screen is drawn on one
+// thread only); a row longer than it is read on its own.
+u8 chunk[32 * 1024];
+
+void draw_rows(FILE *fh, PixelForm form, int x, int y, int w, int h, long stride) {
     bool prev_row_holes = false;
+    const long row_bytes = 2L * w;
+    const long rows_per_chunk = stride <= (long)sizeof(chunk) ? (long)sizeof(chunk) / stride : 0;
     LCD_DrawStart((unsigned)x, (unsigned)y, (unsigned)(x + w - 1), (unsigned)(y + h - 1), DRAW_SWNE);
-    for (int j = 0; j < h; j++) {
-        if (fread(row, 2, (size_t)w, fh) != (size_t)w) break;
-        if (form == FORM_1555) {
-            draw_row_1555(row, w, x, y + h - 1 - j, &prev_row_holes);
-        } else {
-            for (int i = 0; i < w; i++) LCD_DrawPixel(le16(row + 2 * i));
+    for (int j = 0; j < h;) {
+        if (rows_per_chunk < 2) {
+            // One row, then a seek over the rest of its stride.
+            if (fread(chunk, 1, (size_t)row_bytes, fh) != (size_t)row_bytes) break;
+            draw_row(chunk, form, w, x, y + h - 1 - j, &prev_row_holes);
+            j++;
+            if (stride > row_bytes && fseek(fh, stride - row_bytes, SEEK_CUR) != 0) break;
+            continue;
         }
-        if (skip && fseek(fh, skip, SEEK_CUR) != 0) break;
+        // Rows j .. j + n - 1 in one read, the last without its padding, so the
+        // read ends where the row-by-row reads would have ended.
+        long n = h - j < rows_per_chunk ? h - j : rows_per_chunk;
+        const long want = (n - 1) * stride + row_bytes;
+        const long got = (long)fread(chunk, 1, (size_t)want, fh);
+        // A short read (a cut file) draws the rows it holds whole.
+        const long whole = got >= row_bytes ? (got - row_bytes) / stride + 1 : 0;
+        for (long r = 0; r < whole && r < n; r++, j++)
+            draw_row(chunk + r * stride, form, w, x, y + h - 1 - j, &prev_row_holes);
+        if (got != want) break;
+        if (j < h && stride > row_bytes && fseek(fh, stride - row_bytes, SEEK_CUR) != 0) break;
     }
     LCD_DrawStop();
 }
@@ -143,7 +176,7 @@ void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w0, s16 h
     long stride = (width * 2 + 3) / 4 * 4;
     long k = height - y_off - h;
     long start = (long)le32(hdr + 10) + k * stride + 2L * x_off;
-    if (fseek(fh, start, SEEK_SET) == 0) draw_rows(fh, form, x, y, (int)w, (int)h, stride - 2 * w);
+    if (fseek(fh, start, SEEK_SET) == 0) draw_rows(fh, form, x, y, (int)w, (int)h, stride);
     fclose(fh);
 }
 

@@ -50,6 +50,31 @@ void LCD_DrawPixel(unsigned int color) {
     }
 }
 
+void LCD_DrawPixels(const u16 *colors, unsigned n) {
+    while (n) {
+        // The part that stays in the current row of the window, written
+        // straight into the image; the row step is LCD_DrawPixel's.
+        unsigned run = gui.x <= gui.xend ? (unsigned)(gui.xend - gui.x) + 1 : 1;
+        if (run > n) run = n;
+        if (gui.y < LCD_HEIGHT && gui.x < LCD_WIDTH && run > 1) {
+            unsigned on_screen = run - 1;  // the last one goes through LCD_DrawPixel
+            if (on_screen > (unsigned)LCD_WIDTH - gui.x) on_screen = (unsigned)LCD_WIDTH - gui.x;
+            u8 *p = gui.image + ((unsigned)gui.y * LCD_WIDTH + gui.x) * 3;
+            for (unsigned i = 0; i < on_screen; i++, p += 3) {
+                const unsigned color = colors[i];
+                p[0] = (u8)((color >> 8) & 0xF8);
+                p[1] = (u8)((color >> 3) & 0xFC);
+                p[2] = (u8)((color << 3) & 0xF8);
+            }
+            gui.x = (u16)(gui.x + on_screen);
+            colors += on_screen;
+            n -= on_screen;
+            run -= on_screen;
+        }
+        for (; run; run--, n--) LCD_DrawPixel(*colors++);
+    }
+}
+
 void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color) {
     gui.xstart = (u16)x;
     gui.x = (u16)x;

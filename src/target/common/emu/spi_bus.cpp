@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "protocol/spi/a7105.h"
 #include "protocol/spi/cc2500.h"
@@ -47,7 +48,9 @@ const ChipModel *bench_chip(int module) {
 }
 
 constexpr unsigned FRAME_MAX = 256;
-const char *const module_names[TX_MODULE_LAST] = {"CYRF6936", "A7105", "CC2500", "NRF24L01", "MULTIMOD"};
+constexpr const char *module_names_text[TX_MODULE_LAST] = {"CYRF6936", "A7105", "CC2500", "NRF24L01",
+                                                           "MULTIMOD"};
+const char *const *const module_names = module_names_text;
 
 int selected_module = -1;
 u8 frame_tx[FRAME_MAX], frame_rx[FRAME_MAX];
@@ -55,10 +58,18 @@ unsigned frame_len;
 unsigned frame_bytes;  // all bytes of the frame, also those beyond FRAME_MAX
 u32 frame_ms;
 u64 frame_us;
+bool frame_real, frame_virtual;  // the clock's modes when the frame began
 
 struct EmuSpiFrame *mem_buf;
 unsigned mem_max, mem_count;
 int trace_fd = -1;
+bool frame_sink;        // a trace is open or frames are recorded to memory
+bool bus_plain = true;  // neither a frame sink nor a bench chip: the bus only echoes
+
+void update_frame_sink() {
+    frame_sink = mem_buf != nullptr || trace_fd >= 0;
+    bus_plain = !frame_sink && !bench_mode;
+}
 
 // Text of one trace line: "<ms> <module> tx <hex...> rx <hex...>".
 char line[32 + 2 * FRAME_MAX * 3 + 16];
@@ -74,27 +85,85 @@ unsigned put_u32(char *p, u32 v) {
     return n;
 }
 
-unsigned put_bytes(char *p, const u8 *b, unsigned n) {
-    static const char hex[] = "0123456789ABCDEF";
-    unsigned k = 0;
-    for (unsigned i = 0; i < n; i++) {
-        p[k++] = ' ';
-        p[k++] = hex[b[i] >> 4];
-        p[k++] = hex[b[i] & 15];
+// " XY" of every byte value, and a fourth byte to spare, so one 32-bit copy
+// writes a byte's text (the spare byte is overwritten by what follows).
+struct HexTable {
+    char text[256][4];
+    constexpr HexTable() : text() {
+        const char hex[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; b++) {
+            text[b][0] = ' ';
+            text[b][1] = hex[b >> 4];
+            text[b][2] = hex[b & 15];
+            text[b][3] = ' ';
+        }
     }
+};
+constexpr HexTable hex_table;
+
+unsigned put_bytes(char *p, const u8 *b, unsigned n) {
+    for (unsigned i = 0; i < n; i++) memcpy(p + 3 * i, hex_table.text[b[i]], 4);
+    return 3 * n;
+}
+
+// The text of the last time written: its whole milliseconds and where they
+// end, so a line in the same millisecond as the one before (most lines)
+// only writes the three digits of the microseconds, and a later millisecond
+// is found by counting on instead of dividing.
+struct TimeText {
+    u64 ms_start_us = ~0ull;  // first microsecond of the millisecond in `digits`
+    u32 ms;
+    char digits[10];
+    unsigned len = 0;
+} last_time;
+
+void set_time_ms(u32 ms) {
+    last_time.ms = ms;
+    last_time.len = put_u32(last_time.digits, ms);
+}
+
+unsigned put_micros(char *p, unsigned k, unsigned frac) {
+    const unsigned hundreds = frac / 100, rest = frac - hundreds * 100, tens = rest / 10;
+    p[k++] = '.';
+    p[k++] = (char)('0' + hundreds);
+    p[k++] = (char)('0' + tens);
+    p[k++] = (char)('0' + rest - tens * 10);
     return k;
 }
 
 // "<ms>" as today, or "<ms>.<3 digits>" with real radio time.
 unsigned put_time(char *p, u32 ms, u64 us) {
     if (!EMU_ClockRadioReal()) return put_u32(p, ms);
-    unsigned k = put_u32(p, (u32)(us / 1000));
-    unsigned frac = (unsigned)(us % 1000);
-    p[k++] = '.';
-    p[k++] = (char)('0' + frac / 100);
-    p[k++] = (char)('0' + frac / 10 % 10);
-    p[k++] = (char)('0' + frac % 10);
-    return k;
+    return put_micros(p, put_u32(p, (u32)(us / 1000)), (unsigned)(us % 1000));
+}
+
+// The same text for the chip frames and receptions of a headless run, where
+// nothing interrupts a line half written; the window's tick is a signal that
+// may, so there every line works its time out afresh (and writes it at once,
+// which costs far more anyway).
+unsigned put_frame_time(char *p, u32 ms, u64 us, bool real, bool virtual_clock) {
+    if (!real) return put_u32(p, ms);
+    if (!virtual_clock) return put_time(p, ms, us);
+    TimeText &t = last_time;
+    u64 into = us - t.ms_start_us;
+    if (into >= 1000) {
+        if (us >= t.ms_start_us && into < 4000) {
+            // A few milliseconds on: count them (the 32-bit count wraps as us / 1000 does).
+            u32 ms_now = t.ms;
+            do {
+                t.ms_start_us += 1000;
+                into -= 1000;
+                ms_now++;
+            } while (into >= 1000);
+            set_time_ms(ms_now);
+        } else {
+            t.ms_start_us = us - us % 1000;
+            into = us - t.ms_start_us;
+            set_time_ms((u32)(us / 1000));
+        }
+    }
+    memcpy(p, t.digits, sizeof(t.digits));
+    return put_micros(p, t.len, (unsigned)into);
 }
 
 void write_fd(const char *p, unsigned n) {
@@ -120,8 +189,8 @@ void flush_out() {
 
 // Where the next trace line is formatted: straight into the headless buffer
 // when a whole line fits, else into `line`. line_end writes it.
-char *line_begin() {
-    if (!EMU_ClockIsVirtual()) return line;
+char *line_begin(bool virtual_clock) {
+    if (!virtual_clock) return line;
     if (out_len + sizeof(line) > sizeof(out_buf)) flush_out();
     return out_buf + out_len;
 }
@@ -150,6 +219,28 @@ void write_all(const char *p, unsigned n) {
     out_len += n;
 }
 
+// " <module> tx" of each module, written with one copy.
+struct FrameWords {
+    char text[16] = {};
+    unsigned len = 0;
+};
+struct FrameWordTable {
+    FrameWords words[TX_MODULE_LAST];
+    constexpr FrameWordTable() : words() {
+        for (int m = 0; m < TX_MODULE_LAST; m++) {
+            unsigned k = 0;
+            words[m].text[k++] = ' ';
+            for (const char *s = module_names_text[m]; *s; s++) words[m].text[k++] = *s;
+            words[m].text[k++] = ' ';
+            words[m].text[k++] = 't';
+            words[m].text[k++] = 'x';
+            words[m].len = k;
+        }
+    }
+};
+constexpr FrameWordTable frame_word_table;
+constexpr const FrameWords *frame_words = frame_word_table.words;
+
 void emit_frame() {
     if (frame_bytes == 0) return;
     if (mem_buf && mem_count < mem_max) {
@@ -163,17 +254,14 @@ void emit_frame() {
         }
     }
     if (trace_fd >= 0) {
-        char *o = line_begin();
-        unsigned k = put_time(o, frame_ms, frame_us);
-        o[k++] = ' ';
-        for (const char *s = module_names[selected_module]; *s; s++) o[k++] = *s;
-        o[k++] = ' ';
-        o[k++] = 't';
-        o[k++] = 'x';
+        char *o = line_begin(frame_virtual);
+        unsigned k = put_frame_time(o, frame_ms, frame_us, frame_real, frame_virtual);
+        const FrameWords &w = frame_words[selected_module];
+        memcpy(o + k, w.text, sizeof(w.text));
+        k += w.len;
         k += put_bytes(o + k, frame_tx, frame_len);
-        o[k++] = ' ';
-        o[k++] = 'r';
-        o[k++] = 'x';
+        memcpy(o + k, " rx", 3);
+        k += 3;
         k += put_bytes(o + k, frame_rx, frame_len);
         if (frame_bytes > frame_len) {
             // A frame longer than the buffer is marked, not silently cut.
@@ -185,54 +273,87 @@ void emit_frame() {
         line_end(o, k);
     }
 }
-}  // namespace
 
-void EMU_SpiSelect(int module, int selected) {
-    if (module < 0 || module >= TX_MODULE_LAST) return;
+// Chip select with a frame sink or a bench chip; kept out of line as below.
+__attribute__((noinline)) void select_recorded(int module, int selected) {
     const ChipModel *chip = bench_chip(module);
     if (selected) {
         selected_module = module;
         frame_len = frame_bytes = 0;
-        frame_ms = CLOCK_getms();
-        frame_us = EMU_ClockMicros();
-        if (chip) chip->select(frame_us);
+        if (frame_sink) {
+            // The clock's modes are read once a frame, here.
+            frame_real = EMU_ClockRadioReal();
+            frame_virtual = EMU_ClockIsVirtual();
+            if (mem_buf || !frame_real) frame_ms = CLOCK_getms();
+            frame_us = EMU_ClockMicros();
+            if (chip) chip->select(frame_us);
+        } else if (chip) {
+            chip->select(EMU_ClockMicros());
+        }
     } else if (selected_module == module) {
         if (chip) chip->release();
         emit_frame();
         selected_module = -1;
     }
 }
+}  // namespace
 
-u8 PROTOSPI_xfer(u8 byte) {
-    const ChipModel *chip = bench_chip(selected_module);
-    u8 reply = chip ? chip->xfer(byte) : byte;  // by default the stand-in chips echo what they receive
-    if (selected_module >= 0) {
-        if (frame_len < FRAME_MAX) {
-            frame_tx[frame_len] = byte;
-            frame_rx[frame_len] = reply;
-            frame_len++;
-        }
-        frame_bytes++;
+// The bus at its plainest (echo chips, no trace, nothing recording) only
+// keeps track of the selected chip: nothing would read a frame's bytes or
+// its time. Tracing and recording are switched between frames (at start-up
+// or by a test), never inside one.
+void EMU_SpiSelect(int module, int selected) {
+    if (module < 0 || module >= TX_MODULE_LAST) return;
+    if (!bus_plain) {
+        select_recorded(module, selected);
+    } else if (selected) {
+        selected_module = module;
+        frame_len = frame_bytes = 0;  // nothing half-recorded if a trace opens mid-frame
+    } else if (selected_module == module) {
+        selected_module = -1;
     }
+}
+
+namespace {
+inline void record_byte(u8 tx, u8 rx) {
+    if (frame_len < FRAME_MAX) {
+        frame_tx[frame_len] = tx;
+        frame_rx[frame_len] = rx;
+        frame_len++;
+    }
+    frame_bytes++;
+}
+
+// Kept out of line, so the plain bus's path through the callers below is a
+// test and a return.
+__attribute__((noinline)) u8 xfer_recorded(u8 byte) {
+    const ChipModel *chip = bench_chip(selected_module);
+    u8 reply = chip ? chip->xfer(byte) : byte;
+    if (selected_module >= 0) record_byte(byte, reply);
     return reply;
 }
 
-u8 PROTOSPI_read3wire() {
+__attribute__((noinline)) u8 read3wire_recorded() {
     const ChipModel *chip = bench_chip(selected_module);
     u8 reply = chip ? chip->read3wire() : 0;
-    if (selected_module >= 0) {
-        if (frame_len < FRAME_MAX) {
-            frame_tx[frame_len] = 0;
-            frame_rx[frame_len] = reply;
-            frame_len++;
-        }
-        frame_bytes++;
-    }
+    if (selected_module >= 0) record_byte(0, reply);
     return reply;
+}
+}  // namespace
+
+u8 PROTOSPI_xfer(u8 byte) {
+    if (bus_plain) return byte;  // by default the stand-in chips echo what they receive
+    return xfer_recorded(byte);
+}
+
+u8 PROTOSPI_read3wire() {
+    if (bus_plain) return 0;
+    return read3wire_recorded();
 }
 
 void EMU_RadioBench(int mode) {
     bench_mode = mode == RADIO_BENCH_ACK || mode == RADIO_BENCH_NOACK ? mode : RADIO_BENCH_OFF;
+    update_frame_sink();
     for (int m = 0; m < CHIP_COUNT; m++) {
         air[m].head.store(0);
         air[m].tail.store(0);
@@ -311,8 +432,9 @@ int AIR_Acknowledged() {
 
 void AIR_Delivered(int module, const u8 *data, unsigned len) {
     if (trace_fd < 0 || module < 0 || module >= CHIP_COUNT) return;
-    char *o = line_begin();
-    unsigned k = put_time(o, CLOCK_getms(), EMU_ClockMicros());
+    const bool virtual_clock = EMU_ClockIsVirtual();
+    char *o = line_begin(virtual_clock);
+    unsigned k = put_frame_time(o, CLOCK_getms(), EMU_ClockMicros(), EMU_ClockRadioReal(), virtual_clock);
     o[k++] = ' ';
     for (const char *s = module_names[module]; *s; s++) o[k++] = *s;
     for (const char *s = " receive"; *s; s++) o[k++] = *s;
@@ -325,6 +447,7 @@ void EMU_SpiTraceBegin(struct EmuSpiFrame *buf, unsigned max) {
     mem_buf = buf;
     mem_max = max;
     mem_count = 0;
+    update_frame_sink();
 }
 unsigned EMU_SpiTraceGet() {
     return mem_count;
@@ -332,11 +455,13 @@ unsigned EMU_SpiTraceGet() {
 void EMU_SpiTraceEnd() {
     mem_buf = nullptr;
     mem_max = 0;
+    update_frame_sink();
 }
 
 int EMU_TraceRadioOpen(const char *path) {
     EMU_TraceRadioClose();
     trace_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    update_frame_sink();
     if (trace_fd < 0) {
         tfp_printf("Couldn't open radio trace: %s\n", path);
         return 0;
@@ -366,6 +491,7 @@ void EMU_TraceRadioClose() {
     flush_out();
     if (trace_fd >= 0) close(trace_fd);
     trace_fd = -1;
+    update_frame_sink();
 }
 
 void SPI_ProtoInit() {}

@@ -16,6 +16,7 @@
 #include <portaudio.h>
 #undef Display
 #include <poll.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -290,7 +291,15 @@ void win_sleep() {
     run_script();
 }
 
-void win_idle() {}
+// One step of a firmware busy wait (start-up waiting for the first 100 ms
+// tick, the shutdown tune): every such wait ends on something the tick does,
+// and the tick's signal cuts this sleep short, so the wait costs no CPU and
+// ends as soon as the tick ran. The 1 ms bound covers a tick that comes just
+// before the sleep begins.
+void win_idle() {
+    struct timespec ts = {0, 1000000};
+    nanosleep(&ts, nullptr);
+}
 
 void win_redraw() {
     if (!image) return;
@@ -303,7 +312,9 @@ int mywin::handle(int event) {
     switch (event) {
         case FL_KEYDOWN:
         case FL_SHORTCUT:
-            redraw();
+            // Nothing to redraw here: a key only changes the control state;
+            // the screen image and the panel fields that change with it are
+            // redrawn by themselves (image_damaged, refresh_panel).
             emu_key_down(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
             return 1;
         case FL_KEYUP:
