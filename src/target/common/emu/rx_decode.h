@@ -1,0 +1,63 @@
+// The bench receivers of the CC2500 and NRF24L01 protocols: an independent
+// second reading of each module's packet layout. A receiver is told every
+// packet a transmitter's chip puts on the air, with the link settings it
+// went out with, and answers like the real receiver would: it hears what
+// was sent on its link and on the channel its own hop prediction names,
+// misses what went out on another channel, learns its id and hop set from
+// the bind packets and puts its answers (telemetry, bind replies) on the air
+// for the transmitter's chip to receive.
+//
+// Runs in tick context (the chip models call it): no heap, stdio or locks.
+#pragma once
+
+#include "target.h"
+
+// One packet as the transmitter's chip sent it.
+struct RxFrame {
+    u8 chip;      // CC2500 or NRF24L01
+    u8 channel;   // CC2500 CHANNR, NRF24L01 RF_CH
+    u8 rate;      // NRF24L01: NRF24L01_BR_1M, _2M or _250K; CC2500: 0
+    u8 addr_len;  // NRF24L01: 3 to 5; CC2500: 2
+    u8 addr[5];   // NRF24L01: TX_ADDR in the order written; CC2500: SYNC1, SYNC0
+    u8 len;
+    const u8 *data;
+};
+
+enum RxHeard { RX_IGNORED = 0, RX_HEARD, RX_MISSED, RX_BAD };
+
+// A channel the protocol does not carry.
+constexpr s32 RX_NO_SERVO = (s32)0x80000000;
+constexpr int RX_SERVOS = 12;
+
+struct RxDecoder {
+    // Power on, unbound; options of the model's receiver kind read here.
+    void (*reset)();
+    // One packet on the air: RX_IGNORED when it is not on this receiver's
+    // link (other address, rate or framing), RX_MISSED when it was on the
+    // link but on another channel than predicted, RX_BAD when heard but
+    // broken, RX_HEARD otherwise.
+    int (*air)(const RxFrame *f);
+    // The decoded servo values on the +-10000 scale (RX_NO_SERVO for a
+    // channel the protocol does not carry).
+    void (*servos)(s32 out[RX_SERVOS]);
+    int (*bound)();
+    // Report telemetry value `idx` (TELEM_* or TELEM_GPS_*, in the units of
+    // the Telemetry record) in the next telemetry slots: 1 taken, 0 the
+    // protocol does not carry it, -1 outside the range its format carries.
+    int (*telemetry)(int idx, s32 value);
+};
+
+// Looked up by protocol (PROTOCOL_*); nullptr for protocols not covered here.
+const RxDecoder *RXD_Find(int protocol);
+
+// Helpers shared by the decoders (rx_common.cpp).
+// Linear map of raw values lo..hi onto -10000..10000, rounded.
+s32 RXD_Scale(s32 v, s32 lo, s32 hi);
+// An on/off switch function: +10000 on, -10000 off.
+inline s32 RXD_Switch(bool on) {
+    return on ? 10000 : -10000;
+}
+u8 RXD_Sum(const u8 *p, int n);
+u8 RXD_Xor(const u8 *p, int n);
+// Puts one answer on the air for the transmitter's chip to receive.
+void RXD_Reply(int chip, const u8 *data, unsigned len, int framing);
