@@ -6,6 +6,7 @@
 
 #include "target.h"
 #include "target/common/emu/joystick.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/backend.h"
 
 namespace {
@@ -78,10 +79,16 @@ int main(int argc, char **argv) {
             if (!strcmp(argv[i], o.name)) found = &o;
         if (!found) usage("unknown option");
         if (found->flag == &emu_options.radio_bench) {
-            // The bench has one optional word: noack (no receiver acknowledges).
+            // The bench takes two optional words, in either order: noack (no
+            // receiver acknowledges) and receiver (the bench receiver).
             emu_options.radio_bench = RADIO_BENCH_ACK;
-            if (i + 1 < argc && !strcmp(argv[i + 1], "noack")) {
-                emu_options.radio_bench = RADIO_BENCH_NOACK;
+            for (int words = 0; words < 2 && i + 1 < argc; words++) {
+                if (!strcmp(argv[i + 1], "noack"))
+                    emu_options.radio_bench = RADIO_BENCH_NOACK;
+                else if (!strcmp(argv[i + 1], "receiver"))
+                    emu_options.radio_receiver = 1;
+                else
+                    break;
                 i++;
             }
         } else if (found->flag) {
@@ -97,6 +104,7 @@ int main(int argc, char **argv) {
     }
     EMU_ClockSetRadioReal(emu_options.radio_time_real);
     if (emu_options.radio_bench) EMU_RadioBench(emu_options.radio_bench);
+    EMU_RadioReceiver(emu_options.radio_receiver);
     if (joy.list) exit(JOYSTICK_List() >= 0 ? 0 : 1);
     if (joy.calibrate) exit(JOYSTICK_Calibrate(joy.index, 0));
     if (joy.use) JOYSTICK_Start(joy.index);  // without one, the line says so and the keys work

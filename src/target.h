@@ -279,6 +279,7 @@ struct EmuOptions {
     int mute;
     int radio_time_real;  // --radio-time real
     int radio_bench;      // --radio-bench [noack]: RADIO_BENCH_ACK or RADIO_BENCH_NOACK
+    int radio_receiver;   // --radio-bench receiver: the bench receiver of the model's protocol
 };
 extern struct EmuOptions emu_options;
 // The window's close dialog, answered: save (1) or not (0), then exit 0.

@@ -556,3 +556,140 @@ int TELEMETRY_HasAlarm(int idx) {
 u8 TELEMETRY_AlarmState(int i) {
     return i >= 0 && i < TELEM_NUM_ALARMS ? alarm_state[i] : 0;
 }
+
+namespace {
+// A decimal number of the form [-]digits[.digits] as value x 10^dec, rounded
+// half away from zero; false on any other text or beyond ±2^31 / 10.
+bool parse_fixed(const char *s, unsigned dec, s64 *out) {
+    bool neg = *s == '-';
+    if (*s == '-' || *s == '+') s++;
+    s64 v = 0;
+    int digits = 0, frac = -1;
+    bool round_up = false;
+    for (; *s; s++) {
+        if (*s == '.' && frac < 0) {
+            frac = 0;
+            continue;
+        }
+        if (*s < '0' || *s > '9') return false;
+        digits++;
+        if (frac >= 0 && frac >= (int)dec) {
+            if (frac == (int)dec) round_up = *s >= '5';
+            frac++;
+            continue;
+        }
+        v = v * 10 + (*s - '0');
+        if (v > 0x7FFFFFFFLL * 10) return false;
+        if (frac >= 0) frac++;
+    }
+    if (!digits) return false;
+    for (int f = frac < 0 ? 0 : frac > (int)dec ? (int)dec : frac; f < (int)dec; f++) v *= 10;
+    if (round_up) v++;
+    *out = neg ? -v : v;
+    return v <= 0x7FFFFFFFLL;
+}
+
+// Reads 1 to `max` digits followed by `sep` (0: the end of the text).
+bool field(const char *&s, int max, char sep, unsigned *out) {
+    unsigned v = 0;
+    int n = 0;
+    for (; *s >= '0' && *s <= '9'; s++, n++) {
+        if (n == max) return false;
+        v = v * 10 + (unsigned)(*s - '0');
+    }
+    if (n == 0 || *s != sep) return false;
+    if (sep) s++;
+    *out = v;
+    return true;
+}
+
+// "hh:mm:ss" or "hh:mm:ss yyyy-mm-dd", as the page shows the time.
+bool parse_time(const char *s, s32 *out) {
+    unsigned h, m, sec, y = 2000, mo = 1, d = 1;
+    if (!field(s, 2, ':', &h) || !field(s, 2, ':', &m)) return false;
+    if (!field(s, 2, *s && s[1] && s[2] == ' ' ? ' ' : 0, &sec)) return false;
+    if (*s && (!field(s, 4, '-', &y) || !field(s, 2, '-', &mo) || !field(s, 2, 0, &d))) return false;
+    if (h > 23 || m > 59 || sec > 59 || y < 2000 || y > 2063 || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
+    *out = (s32)((y - 2000) << 26 | mo << 22 | d << 17 | h << 12 | m << 6 | sec);
+    return true;
+}
+
+// Case-insensitive match with a lower-case word.
+bool same_text(const char *s, const char *lower) {
+    for (; *s && *lower; s++, lower++)
+        if ((*s >= 'A' && *s <= 'Z' ? *s + 32 : *s) != *lower) return false;
+    return !*s && !*lower;
+}
+
+s32 clamp32(s64 v) {
+    return (s32)(v < -0x7FFFFFFFLL ? -0x7FFFFFFFLL : v > 0x7FFFFFFFLL ? 0x7FFFFFFFLL : v);
+}
+
+bool parse_gps(unsigned idx, const char *text, s32 *out) {
+    bool feet = Transmitter.telem & TELEMUNIT_FEET;
+    s64 v;
+    switch (idx) {
+        case TELEM_GPS_LAT:
+        case TELEM_GPS_LONG:  // decimal degrees, negative south or west
+            if (!parse_fixed(text, 6, &v)) return false;
+            *out = clamp32(v * 3600 / 1000);  // millionths of a degree -> thousandths of an arc second
+            return true;
+        case TELEM_GPS_ALT:  // metres (feet), three decimals
+            if (!parse_fixed(text, 3, &v)) return false;
+            *out = clamp32(feet ? v * 100 / 328 : v);
+            return true;
+        case TELEM_GPS_SPEED:  // km/h (mph) -> mm/s
+            if (!parse_fixed(text, 3, &v) || v < 0) return false;
+            *out = clamp32(feet ? v * 1000 / 2237 : v * 1000 / 3600);
+            return true;
+        case TELEM_GPS_TIME:
+            return parse_time(text, out);
+        case TELEM_GPS_SATCOUNT:
+            return parse_fixed(text, 0, &v) && (*out = clamp32(v), true);
+        default:  // heading, tenths of a degree
+            return parse_fixed(text, 1, &v) && (*out = clamp32(v), true);
+    }
+}
+}  // namespace
+
+int TELEMETRY_ParseValue(unsigned idx, const char *text, s32 *value) {
+    if (is_gps(idx)) return parse_gps(idx, text, value);
+    const TelemDesc *d = desc(idx);
+    if (!d) return 0;
+    s64 v;
+    switch (d->kind) {
+        case K_ONOFF: {
+            bool is_on = same_text(text, "on") || same_text(text, "1");
+            if (!is_on && !same_text(text, "off") && !same_text(text, "0")) return 0;
+            *value = is_on;
+            return 1;
+        }
+        case K_JETSTAT:
+        case K_JETOFF:
+            return 0;
+        default:
+            break;
+    }
+    if (!parse_fixed(text, d->dec, &v)) return 0;
+    bool faren = Transmitter.telem & TELEMUNIT_FAREN;
+    switch (d->kind) {
+        case K_TEMP:
+            if (faren) v = (v * 5 - 160) / 9;  // the inverse of the page's form
+            break;
+        case K_DEVOTEMP:
+            if (faren) v = (v * 5 - 160) / 9;
+            v += 20;
+            break;
+        case K_ALT:
+            if (Transmitter.telem & TELEMUNIT_FEET) v = v * 100 / 328;
+            break;
+        case K_DSMAMPS:
+            v = v * 100000 / 196791;
+            break;
+        default:
+            break;
+    }
+    *value = clamp32(v);
+    return 1;
+}

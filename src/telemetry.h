@@ -151,6 +151,12 @@ const char *TELEMETRY_GetValueStr(char *str, unsigned idx);
 const char *TELEMETRY_GetValueStrByValue(char *str, unsigned idx, s32 value);
 const char *TELEMETRY_Name(char *str, unsigned idx);
 const char *TELEMETRY_ShortName(char *str, unsigned idx);
+// The firmware value of `text` written as the page shows value `idx` (its
+// decimals and the units the transmitter is set to; GPS latitude and
+// longitude in decimal degrees, negative south and west; the time as
+// "hh:mm:ss" or "hh:mm:ss yyyy-mm-dd"). 1 and *value, or 0 for text that is
+// no such value.
+int TELEMETRY_ParseValue(unsigned idx, const char *text, s32 *value);
 s32 TELEMETRY_GetMinValue(unsigned idx);
 s32 TELEMETRY_GetMaxValue(unsigned idx);
 void TELEMETRY_Alarm();

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "pages/480x272x16/pages.h"
+#include "telemetry.h"
 #include "target.h"
 #include "target/common/emu/joystick.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/backend.h"
 
 namespace {
@@ -191,6 +194,79 @@ void receive(const std::vector<std::string> &w) {
                    (int)AIR_QUEUE_CAP);
 }
 
+// "print servos" and "print link": what the bench receiver decoded and how
+// the link went.
+void print_receiver(const std::string &what) {
+    if (!EMU_RadioReceiverOn()) fail("print needs --radio-bench receiver:", what);
+    EmuRxLink l;
+    EMU_RxLink(&l);
+    char buf[160];
+    int n;
+    if (what == "link") {
+        n = snprintf(buf, sizeof(buf), "link: bound %d received %u missed %u bad %u\n", l.bound,
+                     (unsigned)l.received, (unsigned)l.missed, (unsigned)l.bad);
+    } else {
+        n = snprintf(buf, sizeof(buf), "servos:");
+        for (int i = 0; i < RX_SERVOS; i++)
+            n += l.carried & (1u << i) ? snprintf(buf + n, sizeof(buf) - (size_t)n, " %d", l.servo[i])
+                                       : snprintf(buf + n, sizeof(buf) - (size_t)n, " -");
+        n += snprintf(buf + n, sizeof(buf) - (size_t)n, "\n");
+    }
+    printstr(buf, n);
+}
+
+// The telemetry index a name stands for on the telemetry page (short or long
+// name, any case); 0 when none.
+int sensor_of(const std::string &name) {
+    char text[40];
+    auto same = [&](const char *t) { return !strcasecmp(t, name.c_str()); };
+    for (int i = 1; i < TELEM_GPS_LAST; i++) {
+        if (i > TELEMETRY_GetNumTelemSrc() && i < TELEM_GPS_LAT) continue;
+        if (same(TELEMETRY_ShortName(text, (unsigned)i)) || same(TELEMETRY_Name(text, (unsigned)i))) return i;
+    }
+    return 0;
+}
+
+// "telemetry NAME VALUE": the bench receiver reports VALUE (in the page's
+// units) for NAME from its next telemetry slots.
+void telemetry_command(const std::vector<std::string> &w) {
+    if (w.size() < 3) fail("wrong number of arguments for", w[0]);
+    if (!EMU_RadioReceiverOn()) fail("telemetry needs --radio-bench receiver:", w[1]);
+    int id = sensor_of(w[1]);
+    if (!id) fail("unknown sensor", w[1]);
+    std::string value = w[2];
+    for (size_t i = 3; i < w.size(); i++) value += " " + w[i];
+    s32 v;
+    if (!TELEMETRY_ParseValue((unsigned)id, value.c_str(), &v)) fail(("bad value for " + w[1] + ":").c_str(), value);
+    switch (EMU_RxSetTelemetry(id, v)) {
+        case RX_TELEM_OK:
+            break;
+        case RX_TELEM_NOT_CARRIED:
+            fail("the protocol's telemetry does not carry", w[1]);
+        case RX_TELEM_RANGE:
+            fail(("value out of range for " + w[1] + ":").c_str(), value);
+    }
+}
+
+// "telemetry:" then NAME=TEXT for every value the firmware holds as current.
+void print_telemetry() {
+    std::string out = "telemetry:";
+    char name[40], text[64];
+    for (int i = 1; i < TELEM_GPS_LAST; i++) {
+        if (i > TELEMETRY_GetNumTelemSrc() && i < TELEM_GPS_LAT) continue;
+        if (!TELEMETRY_IsUpdated(i)) continue;
+        TELEMETRY_GetValueStr(text, (unsigned)i);
+        const char *t = text;
+        while (*t == ' ') t++;
+        out += " ";
+        out += TELEMETRY_ShortName(name, (unsigned)i);
+        out += "=";
+        out += t;
+    }
+    out += "\n";
+    printstr(out.c_str(), (int)out.size());
+}
+
 // joystick attach AXES BUTTONS HATS [controller] | axis N VALUE | button N 0|1
 // | hat N VALUE | detach: a virtual device, read at once as a real one is.
 void joystick_command(const std::vector<std::string> &w) {
@@ -273,6 +349,10 @@ void execute(const std::vector<std::string> &w) {
             print_page();
         else if (w[1] == "panel")
             print_panel();
+        else if (w[1] == "servos" || w[1] == "link")
+            print_receiver(w[1]);
+        else if (w[1] == "telemetry")
+            print_telemetry();
         else
             fail("unknown print", w[1]);
     } else if (cmd == "power") {
@@ -280,6 +360,8 @@ void execute(const std::vector<std::string> &w) {
         gui.powerdown = 1;  // what the power key does; it is never taken back
     } else if (cmd == "receive") {
         receive(w);
+    } else if (cmd == "telemetry") {
+        telemetry_command(w);
     } else if (cmd == "joystick") {
         joystick_command(w);
     } else if (cmd == "close") {

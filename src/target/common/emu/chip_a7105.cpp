@@ -22,6 +22,7 @@
 //   packet waiting on the air at once; a packet queued while the receiver
 //   waits is taken at the next access.
 #include "target/common/emu/chip_model.h"
+#include "target/common/emu/rx_model.h"
 
 namespace {
 enum : u8 {
@@ -96,6 +97,13 @@ void settle() {
     receive_if_listening();
 }
 
+// The transmission just started, for the bench receiver.
+void announce() {
+    AirFrame f = {A7105, a.reg[0x0F], (u8)a.wr_ptr, 4, a.tx_fifo, {}, 0, a.tx_done};  // 0x0F: PLL channel
+    for (int i = 0; i < 4; i++) f.id[i] = a.id[i];
+    AIR_Transmitted(&f);
+}
+
 void select(u64 now) {
     a.now = now;
     a.have_addr = false;
@@ -115,6 +123,7 @@ void strobe(u8 cmd) {
             a.last_tx = true;
             a.busy = true;
             a.tx_done = a.now + chip_air_time_us(a.wr_ptr);
+            announce();
             break;
         case ST_RX:
             a.state = ST_RX;

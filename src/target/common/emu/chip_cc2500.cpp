@@ -24,6 +24,7 @@
 //   staying in RX for the next packet). More than 64 bytes is an RX FIFO
 //   overflow (RXBYTES bit 7, state 6) until SFRX.
 #include "target/common/emu/chip_model.h"
+#include "target/common/emu/rx_model.h"
 
 namespace {
 enum : u8 {
@@ -142,6 +143,16 @@ void settle() {
     receive_if_listening();
 }
 
+// The transmission just started, for the bench receiver.
+void announce() {
+    AirFrame f = {CC2500,    c.reg[0x0A], (u8)c.tx_len, 3,
+                  c.tx_fifo, {},          c.reg[0x0C],  c.tx_done};  // CHANNR, FSCTRL0
+    f.id[0] = c.reg[0x04];                                           // SYNC1
+    f.id[1] = c.reg[0x05];                                           // SYNC0
+    f.id[2] = c.reg[0x09];                                           // ADDR
+    AIR_Transmitted(&f);
+}
+
 void select(u64 now) {
     c.now = now;
     c.have_header = false;
@@ -159,6 +170,7 @@ void strobe(u8 s) {
             } else {
                 c.state = TX;
                 c.tx_done = c.now + chip_air_time_us(c.tx_len);
+                announce();
             }
             break;
         case S_SRX:

@@ -27,6 +27,7 @@
 // - MFG_ID reads the bench chip's fixed manufacturing id after a write of
 //   0xFF to it (the fuses powered), zeros otherwise.
 #include "target/common/emu/chip_model.h"
+#include "target/common/emu/rx_model.h"
 
 namespace {
 enum : u8 {
@@ -136,6 +137,14 @@ void receive_if_listening() {
     AIR_Delivered(CYRF6936, p.data, n);
 }
 
+// The transmission just started, for the bench receiver.
+void announce() {
+    AirFrame f = {CYRF6936, (u8)(c.reg[REG_CHANNEL] & 0x7F), (u8)c.tx_len, 8, c.tx_buf, {}, 0, c.tx_done};
+    for (int i = 0; i < 8; i++) f.id[i] = c.sop[i];
+    f.param = (u16)(c.reg[0x16] << 8 | c.reg[0x15]);  // CRC_SEED_MSB, CRC_SEED_LSB
+    AIR_Transmitted(&f);
+}
+
 void settle() {
     if (c.tx_busy && c.now >= c.tx_done) {
         c.tx_busy = false;
@@ -164,6 +173,7 @@ void write_reg(u8 addr, u8 v) {
                 c.tx_busy = true;
                 c.tx_done = c.now + chip_air_time_us(c.tx_len);
                 c.reg[REG_TX_IRQ_STATUS] &= (u8)~TXC;
+                announce();
             }
             c.reg[addr] = (u8)(v & ~TX_CLR);
             return;

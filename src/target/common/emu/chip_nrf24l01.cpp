@@ -31,6 +31,7 @@
 //   it: each byte bit-reversed and, when scrambled, XORed with the XN297
 //   scramble sequence from the address length on (SETUP_AW + 2).
 #include "target/common/emu/chip_model.h"
+#include "target/common/emu/rx_model.h"
 
 namespace {
 enum : u8 {
@@ -161,11 +162,22 @@ bool take_from_air() {
     return true;
 }
 
+// The transmission just started, for the bench receiver.
+void announce() {
+    const Payload &pl = n.tx[0];
+    u8 width = (u8)((n.reg[REG_SETUP_AW] & 0x03) + 2u);
+    AirFrame f = {NRF24L01, n.reg[0x05], pl.len,      width,
+                  pl.data,  {},          n.reg[0x06], n.tx_done};  // RF_CH, RF_SETUP
+    for (int i = 0; i < width; i++) f.id[i] = n.addr[2][i];
+    AIR_Transmitted(&f);
+}
+
 void start_tx() {
     if (n.tx_busy || !n.tx_count || !powered_tx() || (n.reg[REG_STATUS] & MAX_RT)) return;
     n.tx_busy = true;
     n.retransmits = 0;
     n.tx_done = n.now + chip_air_time_us(n.tx[0].len);
+    announce();
 }
 
 void pop_tx() {
@@ -217,6 +229,7 @@ void settle() {
             n.tx_busy = !(n.reg[REG_STATUS] & MAX_RT);
             n.retransmits = 0;
             n.tx_done = end + ACK_TIME_US + chip_air_time_us(n.tx[0].len);
+            if (n.tx_busy) announce();
         }
     }
     if (powered_rx())

@@ -20,6 +20,7 @@
 #include "protocol/spi/cyrf6936.h"
 #include "target.h"
 #include "target/common/emu/chip_model.h"
+#include "target/common/emu/rx_model.h"
 
 namespace {
 constexpr int CHIP_COUNT = 4;  // CYRF6936 .. NRF24L01
@@ -37,6 +38,9 @@ struct AirQueue {
     std::atomic<unsigned> head, tail;  // head written by the producer, tail by the consumer
 };
 AirQueue air[CHIP_COUNT];
+// The bench receiver's answer per chip: written and taken in tick context.
+AirPacket rx_reply[CHIP_COUNT];
+bool reply_waiting[CHIP_COUNT];
 
 const ChipModel *bench_chip(int module) {
     return bench_mode && module >= 0 && module < CHIP_COUNT ? chip_models[module] : nullptr;
@@ -232,6 +236,7 @@ void EMU_RadioBench(int mode) {
     for (int m = 0; m < CHIP_COUNT; m++) {
         air[m].head.store(0);
         air[m].tail.store(0);
+        reply_waiting[m] = false;
         chip_models[m]->power_on();
     }
 }
@@ -270,6 +275,11 @@ unsigned EMU_AirPending(int module) {
 
 int AIR_Take(int module, struct AirPacket *p) {
     if (module < 0 || module >= CHIP_COUNT) return 0;
+    if (reply_waiting[module]) {
+        *p = rx_reply[module];
+        reply_waiting[module] = false;
+        return 1;
+    }
     AirQueue &q = air[module];
     unsigned tail = q.tail.load(std::memory_order_relaxed);
     if (tail == q.head.load(std::memory_order_acquire)) return 0;
@@ -279,7 +289,20 @@ int AIR_Take(int module, struct AirPacket *p) {
 }
 
 int AIR_Pending(int module) {
-    return EMU_AirPending(module) != 0;
+    return (module >= 0 && module < CHIP_COUNT && reply_waiting[module]) || EMU_AirPending(module) != 0;
+}
+
+void AIR_Reply(int module, const u8 *data, unsigned len, int framing) {
+    if (module < 0 || module >= CHIP_COUNT || len == 0 || len > air_packet_max[module]) return;
+    AirPacket &p = rx_reply[module];
+    p.len = (u8)len;
+    p.framing = (u8)(framing == AIR_XN297 || framing == AIR_XN297_SCRAMBLED ? framing : AIR_PLAIN);
+    for (unsigned i = 0; i < len; i++) p.data[i] = data[i];
+    reply_waiting[module] = true;
+}
+
+void AIR_ReplyClear() {
+    for (bool &w : reply_waiting) w = false;
 }
 
 int AIR_Acknowledged() {

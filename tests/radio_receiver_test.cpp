@@ -1,0 +1,157 @@
+// The bench receiver end to end: for each protocol a headless run binds a
+// model, moves every stick to both ends and the centre and every switch
+// through its positions, and the receiver's servo values must equal the
+// channels the firmware sent, within the protocol's resolution. A receiver
+// that loses a hop, or a module that hops where its layout does not say,
+// shows as missed packets or stale servo values.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/emu_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A model whose twelve channels are the four sticks and eight switch
+// positions, straight through.
+const char *const model_channels =
+    "[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n"
+    "[channel2]\ntemplate=simple\n[mixer]\nsrc=ELE\ndest=Ch2\n"
+    "[channel3]\ntemplate=simple\n[mixer]\nsrc=THR\ndest=Ch3\n"
+    "[channel4]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch4\n"
+    "[channel5]\ntemplate=simple\n[mixer]\nsrc=GEAR1\ndest=Ch5\n"
+    "[channel6]\ntemplate=simple\n[mixer]\nsrc=FMODE1\ndest=Ch6\n"
+    "[channel7]\ntemplate=simple\n[mixer]\nsrc=FMODE2\ndest=Ch7\n"
+    "[channel8]\ntemplate=simple\n[mixer]\nsrc=MIX1\ndest=Ch8\n"
+    "[channel9]\ntemplate=simple\n[mixer]\nsrc=MIX2\ndest=Ch9\n"
+    "[channel10]\ntemplate=simple\n[mixer]\nsrc=HOLD1\ndest=Ch10\n"
+    "[channel11]\ntemplate=simple\n[mixer]\nsrc=TRN1\ndest=Ch11\n"
+    "[channel12]\ntemplate=simple\n[mixer]\nsrc=AIL DR1\ndest=Ch12\n";
+
+struct Case {
+    const char *protocol;  // as the model file names it
+    int channels;          // Model.num_channels
+    const char *options;   // [protocol_opts] lines
+    int tolerance;         // one step of the protocol's resolution, ±10000 scale
+    int carried;           // channels the receiver must report
+};
+
+std::ostream &operator<<(std::ostream &o, const Case &c) {
+    return o << c.protocol;
+}
+
+// Tolerance: 10000 divided by the steps of ±100 % in the layout, rounded up.
+const Case cases[] = {
+    {"DEVO", 12, "Telemetry=On\n", 7, 12},    // 1600 per 100 %
+    {"DSM2", 12, "Telemetry=On\n", 30, 12},   // 341
+    {"DSMX", 7, "Telemetry=On\n", 15, 7},     // 682
+    {"DSMX", 12, "Telemetry=Off\n", 15, 12},  // both packets of a frame
+};
+
+std::string model_for(const Case &c) {
+    std::ostringstream m;
+    m << "name=Bench\nmixermode=Advanced\ntype=plane\n[radio]\nprotocol=" << c.protocol
+      << "\nnum_channels=" << c.channels << "\nfixed_id=0\ntx_power=30mW\n\n[protocol_opts]\n"
+      << c.options << "\n"
+      << model_channels;
+    return m.str();
+}
+
+// Binds from the model setup page (Bind, or Re-Init for an autobinding
+// protocol), then walks the controls; a channel/servo pair after each stop.
+std::string script() {
+    std::string s =
+        "wait 1000\nkey enter\nwait 200\nkey enter\nwait 300\nkey enter\nwait 300\n"
+        "key enter\nwait 300\ntouch 348 236\nwait 1500\n";
+    auto presses = [&](const char *key, int n) {
+        for (int i = 0; i < n; i++) s += std::string("key ") + key + " 30\nwait 20\n";
+    };
+    auto sample = [&] { s += "wait 200\nprint channels\nprint servos\n"; };
+    const char *const sticks[][2] = {{"r", "f"}, {"e", "d"}, {"q", "a"}, {"w", "s"}};
+    for (const auto &k : sticks) {
+        presses(k[0], 6);
+        sample();
+        presses(k[1], 12);
+        sample();
+        presses(k[0], 6);
+        sample();
+    }
+    for (const char *sw : {"x", "c", "v", "z", "b", "n", "m", ","})
+        for (int i = 0; i < 3; i++) {
+            presses(sw, 1);
+            sample();
+        }
+    s += "print link\n";
+    return s;
+}
+
+// Values of a "label: ..." line; '-' as the marker `none`.
+constexpr long none = 1L << 40;
+std::vector<long> values(const std::string &line) {
+    std::vector<long> v;
+    std::istringstream in(line.substr(line.find(':') + 1));
+    for (std::string w; in >> w;) v.push_back(w == "-" ? none : std::strtol(w.c_str(), nullptr, 10));
+    return v;
+}
+
+class RadioReceiver : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RadioReceiver, ServosFollowEveryControlAfterBinding) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const Case &c = GetParam();
+    const fs::path dir = emurun::fresh_dir("tarvix-receiver");
+    emurun::copy_shipped_data(dir / "data");
+    std::ofstream(dir / "data" / "models" / "model1.ini") << model_for(c);
+    const auto r =
+        emurun::run_script(dir, script(), "data", "--mute --radio-time real --radio-bench receiver");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::istringstream out(r.out);
+    std::vector<long> channels;
+    int pairs = 0, moved = 0;
+    std::string link;
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("channels:", 0) == 0) channels = values(line);
+        if (line.rfind("link:", 0) == 0) link = line;
+        if (line.rfind("servos:", 0) != 0) continue;
+        const std::vector<long> servos = values(line);
+        ASSERT_EQ(servos.size(), 12u) << line;
+        ASSERT_EQ(channels.size(), 12u);
+        int carried = 0;
+        for (int i = 0; i < 12; i++) {
+            if (servos[i] == none) continue;
+            carried++;
+            EXPECT_LE(std::labs(servos[i] - channels[i]), c.tolerance)
+                << "channel " << i + 1 << " at stop " << pairs << "\n"
+                << line;
+            if (std::labs(channels[i]) >= 9000) moved++;
+        }
+        EXPECT_GE(carried, c.carried) << line;
+        pairs++;
+    }
+    EXPECT_EQ(pairs, 4 * 3 + 8 * 3);
+    EXPECT_GT(moved, 24) << "the controls reached their ends";
+    unsigned bound = 0, received = 0, missed = 0, bad = 0;
+    ASSERT_EQ(
+        sscanf(link.c_str(), "link: bound %u received %u missed %u bad %u", &bound, &received, &missed, &bad),
+        4)
+        << r.out;
+    EXPECT_EQ(bound, 1u);
+    EXPECT_GT(received, 100u);
+    EXPECT_EQ(missed, 0u);
+    EXPECT_EQ(bad, 0u);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, RadioReceiver, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &i) {
+                             return std::string(i.param.protocol) + "_" + std::to_string(i.param.channels) +
+                                    "ch";
+                         });
+}  // namespace
