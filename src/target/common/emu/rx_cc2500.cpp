@@ -83,8 +83,12 @@ struct Sfhss {
     u8 code;
     u8 index;   // channel index of the next packet
     bool second;  // the next packet is the second of its channel
-    u8 misses;
+    u64 last_us;
 } fh;
+
+// A frame is 6800 us; after this long without one the receiver searches
+// again, as it does before its first packet.
+constexpr u64 SFHSS_LOST_US = 30000;
 
 void fh_reset() {
     fh = Sfhss();
@@ -106,20 +110,24 @@ int fh_air(const RxFrame *f) {
     const u8 *p = f->data;
     if (f->chip != CC2500 || f->len != 13 || p[0] != 0x81) return RX_IGNORED;
     if (fh.bound && (p[1] != fh.id[0] || p[2] != fh.id[1])) return RX_IGNORED;
+    bool searching = !fh.bound || f->us - fh.last_us > SFHSS_LOST_US;
+    if (searching) {
+        fh.index = 0;  // a (re)started transmitter begins there
+        fh.second = false;
+    }
     if (f->channel != fh_channel(fh.index)) {
-        if (!fh.bound) return RX_MISSED;  // waiting on channel index 0
+        if (searching) return RX_IGNORED;
         if (fh.second) {
             fh.second = false;
             fh.index = fh_next(fh.index, fh.code);
         } else {
             fh.second = true;
         }
-        if (++fh.misses > 4 * SFHSS_CHANNELS) fh.bound = false, fh.index = 0, fh.second = false;
         return RX_MISSED;
     }
     u8 state = p[12] & 0x0F;
     if (p[3] || p[4] || (p[5] & 0x02) == 0 || (p[7] & 0x20) == 0 || (state != 2 && state != 11)) return RX_BAD;
-    fh.misses = 0;
+    fh.last_us = f->us;
     fh.id[0] = p[1];
     fh.id[1] = p[2];
     fh.code = (u8)((p[11] & 0x07) << 2 | p[12] >> 6);
@@ -150,5 +158,5 @@ int fh_bound() {
 }
 }  // namespace
 
-const RxDecoder rxd_skyartec = {sky_reset, sky_air, sky_servos, sky_bound, no_telemetry};
-const RxDecoder rxd_sfhss = {fh_reset, fh_air, fh_servos, fh_bound, no_telemetry};
+const RxDecoder rxd_skyartec = {sky_reset, sky_air, sky_servos, sky_bound, no_telemetry, nullptr};
+const RxDecoder rxd_sfhss = {fh_reset, fh_air, fh_servos, fh_bound, no_telemetry, nullptr};

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "target.h"
+#include "target/common/emu/rx_model.h"
 
 // One packet as the transmitter's chip sent it.
 struct RxFrame {
@@ -21,13 +22,13 @@ struct RxFrame {
     u8 addr[5];   // NRF24L01: TX_ADDR in the order written; CC2500: SYNC1, SYNC0
     u8 len;
     const u8 *data;
+    u64 us;  // when its last bit is on the air
 };
 
 enum RxHeard { RX_IGNORED = 0, RX_HEARD, RX_MISSED, RX_BAD };
 
 // A channel the protocol does not carry.
 constexpr s32 RX_NO_SERVO = (s32)0x80000000;
-constexpr int RX_SERVOS = 12;
 
 struct RxDecoder {
     // Power on, unbound; options of the model's receiver kind read here.
@@ -41,11 +42,17 @@ struct RxDecoder {
     // channel the protocol does not carry).
     void (*servos)(s32 out[RX_SERVOS]);
     int (*bound)();
-    // Report telemetry value `idx` (TELEM_* or TELEM_GPS_*, in the units of
-    // the Telemetry record) in the next telemetry slots: 1 taken, 0 the
-    // protocol does not carry it, -1 outside the range its format carries.
+    // Whether telemetry value `idx` (TELEM_* or TELEM_GPS_*, in the units of
+    // the Telemetry record) can be reported: 1 yes, 0 the protocol does not
+    // carry it, -1 outside the range its format carries. The values asked
+    // for are kept by the bench (RX_Telemetry).
     int (*telemetry)(int idx, s32 value);
+    // The transmitter's chip listens (a receiver that speaks first answers
+    // here); nullptr when it never does.
+    void (*listening)(int chip);
 };
+
+extern const RxFamily rx_frsky, rx_cc2500, rx_nrf24;
 
 // Looked up by protocol (PROTOCOL_*); nullptr for protocols not covered here.
 const RxDecoder *RXD_Find(int protocol);
@@ -61,3 +68,7 @@ u8 RXD_Sum(const u8 *p, int n);
 u8 RXD_Xor(const u8 *p, int n);
 // Puts one answer on the air for the transmitter's chip to receive.
 void RXD_Reply(int chip, const u8 *data, unsigned len, int framing);
+// The value asked for telemetry index `idx` (firmware units): false when none.
+inline bool RXD_TelemGet(int idx, s32 *value) {
+    return RX_Telemetry(idx, value) != 0;
+}

@@ -8,8 +8,8 @@
 //   data: 11 id-lo id-hi counter seq 01, channels 1-4 low bytes, the high
 //         nibbles of 1|2 and 3|4, channels 5-8 likewise; 12-bit values
 //         2250 +- 600; sent on hop[counter mod 47]. The counter (0..187)
-//         runs on by one per transmitter slot; of every three slots two
-//         carry data and the third is the receiver's telemetry answer.
+//         runs on by one per transmitter slot, from 1 after every start;
+//         the slots with counter mod 4 = 3 are the receiver's answer.
 //   answer: len id-lo id-hi A1 A2 rssi n seq hub-bytes.. (len + 1 bytes
 //         sent, the two status bytes make len + 3)
 // One-way, 15 bytes, CRC-8 (0x07, msb first) in byte 14:
@@ -323,10 +323,8 @@ struct TwoWay {
     u16 id;
     u8 hop[50];
     u16 hop_known;  // bit k: bind packet k (hops 5k..5k+4) seen
-    u8 counter;     // counter of the next transmitter slot
-    u8 phase;       // position of that slot in the cycle of three: 0 is the answer
+    u8 counter;  // counter of the next data packet
     u8 misses;
-    bool heard_last;
     u8 seq;
     u8 next_value;
     bool ground_sent;
@@ -357,9 +355,11 @@ void d8_answer() {
     RXD_Reply(CC2500, p, sizeof p, AIR_PLAIN);
 }
 
-void d8_step() {
-    d8.counter = (u8)((d8.counter + 1) % 188);
-    d8.phase = (u8)((d8.phase + 1) % 3);
+// The counter of the next data packet: every fourth step (counter mod 4 =
+// 3, and 188 is a multiple of four) is the receiver's answer slot.
+u8 d8_next(u8 counter) {
+    counter = (u8)((counter + 1) % 188);
+    return counter % 4 == 3 ? (u8)((counter + 1) % 188) : counter;
 }
 
 void d8_decode(const u8 *p) {
@@ -380,41 +380,25 @@ int d8_air(const RxFrame *f) {
         for (int i = 0; i < 5; i++) d8.hop[p[5] + i] = p[6 + i];
         d8.hop_known |= (u16)(1u << (p[5] / 5));
         if (d8.hop_known == 0x3FF) {
-            // Every start runs the counter from 0, first data on 1, and the
-            // answer slot at every third step.
             d8.bound = true;
-            d8.counter = 1;
-            d8.phase = 1;
+            d8.counter = 1;  // every start runs the counter from 0, data from 1
         }
         return RX_HEARD;
     }
     if (p[1] != (u8)d8.id || p[2] != (u8)(d8.id >> 8)) return RX_IGNORED;
     if (f->channel != d8.hop[d8.counter % HOPS]) {
-        // Listening on a data slot that stayed silent: that slot was the
-        // answer slot, and this packet is the one after it.
-        if (d8.heard_last && ++d8.misses < 3) {
-            d8.phase = 0;
-            d8_step();
-            d8_step();
-        } else if (++d8.misses > 200) {
-            d8.counter = 1;  // lost: wait where a restarted transmitter begins
-            d8.phase = 1;
-        } else {
-            d8_step();
-            if (d8.phase == 0) d8_step();
-        }
-        d8.heard_last = false;
+        // Lost for long: wait where a restarted transmitter begins.
+        d8.counter = ++d8.misses > 200 ? 1 : d8_next(d8.counter);
         return RX_MISSED;
     }
     d8.misses = 0;
-    d8.heard_last = true;
-    d8.counter = p[3];  // the packet names its slot
-    d8_decode(p);
-    d8_step();
-    if (d8.phase == 0) {
-        d8_answer();
-        d8_step();
+    if (p[5] != 0x01 || p[3] != d8.counter) {
+        d8.counter = d8_next(d8.counter);
+        return RX_BAD;
     }
+    d8_decode(p);
+    if ((p[3] + 1) % 4 == 3) d8_answer();
+    d8.counter = d8_next(p[3]);
     return RX_HEARD;
 }
 
@@ -442,7 +426,6 @@ int frsky_telemetry(int idx, s32 v, bool sport) {
             if (!frsky_range(idx, sport, &r)) return 0;
     }
     if (!in(r, v)) return -1;
-    RXD_TelemStore(idx, v);
     return 1;
 }
 
@@ -645,6 +628,6 @@ int x_telemetry(int idx, s32 v) {
 }
 }  // namespace
 
-const RxDecoder rxd_frsky2way = {d8_reset, d8_air, d8_servos, d8_bound, d8_telemetry};
-const RxDecoder rxd_frsky1way = {v8_reset, v8_air, v8_servos, v8_bound, v8_telemetry};
-const RxDecoder rxd_frskyx = {x_reset, x_air, x_servos, x_bound, x_telemetry};
+const RxDecoder rxd_frsky2way = {d8_reset, d8_air, d8_servos, d8_bound, d8_telemetry, nullptr};
+const RxDecoder rxd_frsky1way = {v8_reset, v8_air, v8_servos, v8_bound, v8_telemetry, nullptr};
+const RxDecoder rxd_frskyx = {x_reset, x_air, x_servos, x_bound, x_telemetry, nullptr};

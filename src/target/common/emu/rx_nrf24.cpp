@@ -160,6 +160,9 @@ int bound_air(const RxFrame *f) {
     // and the data link share an address).
     if (f->channel == rx.bind_channel && !on_hops(f->channel)) return RX_IGNORED;
     if (f->channel != rx.hop[rx.index] || (rx.alt_addr && &expected_link() != (second ? &rx.data2 : &rx.data))) {
+        // Not yet in step (after binding or a long silence) it waits on the
+        // first hop: nothing it could have heard went by.
+        if (!rx.tracking) return RX_IGNORED;
         advance_missed();
         return RX_MISSED;
     }
@@ -178,11 +181,13 @@ int bound_air(const RxFrame *f) {
 
 int nrf_air(const RxFrame *f) {
     if (!proto || f->chip != NRF24L01) return RX_IGNORED;
-    if (rx.bound) return bound_air(f);
     u8 msg[32];
     int n = message(rx.bind, f, msg);
-    if (n == -1) return RX_IGNORED;
-    if (rx.bind_channel >= 0 && f->channel != rx.bind_channel) return RX_IGNORED;
+    bool on_bind = n != -1 && (rx.bind_channel < 0 || f->channel == rx.bind_channel);
+    // A bound receiver follows a transmitter that binds again (it starts its
+    // hops over), unless the bind packets run beside the data all along.
+    if (rx.bound && (!on_bind || rx.bind_beside_data || rx.bind_on_hops)) return bound_air(f);
+    if (!on_bind) return RX_IGNORED;
     if (n < 0) return RX_BAD;
     int taken = proto->bind(rx, msg, n, f->channel);
     if (taken < 0) return RX_IGNORED;
@@ -212,6 +217,10 @@ int nrf_bound() {
     return rx.bound;
 }
 
+void nrf_listening(int chip) {
+    if (chip == NRF24L01 && !rx.bound && rx.hello_len) RXD_Reply(NRF24L01, rx.hello, rx.hello_len, AIR_PLAIN);
+}
+
 int nrf_telemetry(int idx, s32 v) {
     return proto && proto->telemetry ? proto->telemetry(idx, v) : 0;
 }
@@ -233,7 +242,7 @@ struct Entry {
     static void reset() {
         nrf_reset_with(RXN_Proto(N));
     }
-    static constexpr RxDecoder decoder = {reset, nrf_air, nrf_servos, nrf_bound, nrf_telemetry};
+    static constexpr RxDecoder decoder = {reset, nrf_air, nrf_servos, nrf_bound, nrf_telemetry, nrf_listening};
 };
 
 template <int... P>

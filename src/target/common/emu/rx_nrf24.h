@@ -18,6 +18,7 @@ struct RxNrf {
     RxLink bind, data, data2;
     bool alt_addr;      // even hop indexes on `data`, odd ones on `data2`
     bool bind_on_hops;  // bind packets go out on the hop channels, in step
+    bool bind_beside_data;  // bind packets slip in between data packets
     int bind_channel;   // -1: bind packets come on any channel
     u8 hop[20];
     u8 hops, per;  // hop channels, packets per channel
@@ -29,6 +30,8 @@ struct RxNrf {
     u8 id[5];
     u8 learnt;  // protocol's own count of bind packets taken
     u8 counter;
+    u8 hello[20];  // what a receiver that speaks first sends while unbound
+    u8 hello_len;
     s32 servo[RX_SERVOS];
 };
 

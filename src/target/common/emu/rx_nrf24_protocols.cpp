@@ -109,6 +109,7 @@ int v202_data(RxNrf &r, const u8 *p, int len) {
 
 // ---- SLT ------------------------------------------------------------
 void slt_start(RxNrf &r) {
+    r.bind_beside_data = true;
     constexpr u8 addr[4] = {0xC3, 0xC3, 0xAA, 0x55};
     RXN_SetLink(&r.bind, addr, 4, R250K, RXL_PLAIN);
     r.bind_channel = 80;
@@ -133,6 +134,7 @@ int slt_data(RxNrf &r, const u8 *p, int len) {
 
 // ---- HiSky and H377: four bind packets of five hops each --------------
 void hisky_start(RxNrf &r) {
+    r.bind_beside_data = true;
     constexpr u8 addr[5] = {0x12, 0x23, 0x34, 0x45, 0x56};
     r.format = (u8)opt(0);
     RXN_SetLink(&r.bind, addr, 5, r.format == 1 ? R250K : R1M, RXL_PLAIN);
@@ -169,6 +171,7 @@ int hisky_data(RxNrf &r, const u8 *p, int len) {
     return 1;
 }
 void h377_start(RxNrf &r) {
+    r.bind_beside_data = true;
     constexpr u8 addr[5] = {0x65, 0x43, 0x21, 0x0F, 0x1E};
     RXN_SetLink(&r.bind, addr, 5, R1M, RXL_PLAIN);
     r.bind_channel = 81;
@@ -384,6 +387,7 @@ int esky_data(RxNrf &r, const u8 *p, int len) {
 
 // ---- BlueFly ----------------------------------------------------------
 void bluefly_start(RxNrf &r) {
+    r.bind_beside_data = true;
     constexpr u8 addr[5] = {0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
     RXN_SetLink(&r.bind, addr, 5, R250K, RXL_PLAIN);
     r.bind_channel = 81;
@@ -520,9 +524,9 @@ void fy326_start(RxNrf &r) {
     RXN_SetLink(&r.bind, addr, r.format == 1 ? 5 : 3, R250K, RXL_PLAIN);
     r.bind_channel = 23;
     if (r.format == 1) {  // FY319 speaks first
-        u8 hello[15] = {0xF9};
-        hello[14] = RXD_Sum(hello, 14);
-        RXD_Reply(NRF24L01, hello, sizeof hello, AIR_PLAIN);
+        r.hello[0] = 0xF9;
+        r.hello[14] = RXD_Sum(r.hello, 14);
+        r.hello_len = 15;
     }
 }
 int fy326_bind(RxNrf &r, const u8 *p, int len, u8) {
@@ -595,7 +599,6 @@ int bayang_telemetry(int idx, s32 v) {
             return 0;
     }
     if (v < 0 || v > hi) return -1;
-    RXD_TelemStore(idx, v);
     return 1;
 }
 
@@ -693,9 +696,8 @@ void assan_start(RxNrf &r) {
     RXN_SetLink(&r.bind, addr, 4, R1M, RXL_PLAIN);
     r.bind_channel = 3;
     // The receiver asks to be bound; a binding transmitter listens for it.
-    u8 req[20] = {};
-    req[19] = 0x13;
-    RXD_Reply(NRF24L01, req, sizeof req, AIR_PLAIN);
+    r.hello[19] = 0x13;
+    r.hello_len = 20;
 }
 int assan_bind(RxNrf &r, const u8 *p, int len, u8) {
     if (len != 20 || p[19] != 0xA0) return 0;

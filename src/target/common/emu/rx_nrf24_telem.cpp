@@ -41,8 +41,7 @@ int check(const Limit *t, int n, int idx, s32 v) {
     for (int i = 0; i < n; i++)
         if (t[i].idx == idx) {
             if (v < t[i].lo || v > t[i].hi) return -1;
-            RXD_TelemStore(idx, v);
-            return 1;
+                    return 1;
         }
     return 0;
 }
