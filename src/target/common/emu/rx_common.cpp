@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 // What the bench receivers share: scaling, checksums, the answer path and
 // the table of receivers by protocol.
 #include "target/common/emu/rx_decode.h"
@@ -73,9 +75,15 @@ void heard(const AirFrame *a) {
             publish();
             break;
         case RX_MISSED:
+            if (getenv("RXDBG")) fprintf(stderr, "MISS %llu ch %d\n", (unsigned long long)a->end_us, a->channel);
             RX_CountMissed();
             break;
         case RX_BAD:
+            if (getenv("RXDBG")) {
+                fprintf(stderr, "BAD %llu ch %d len %d:", (unsigned long long)a->end_us, a->channel, a->len);
+                for (int i = 0; i < a->len; i++) fprintf(stderr, " %02X", a->data[i]);
+                fprintf(stderr, "\n");
+            }
             RX_CountBad();
             break;
         default:

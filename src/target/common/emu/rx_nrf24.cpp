@@ -123,7 +123,11 @@ void advance_heard() {
 
 void advance_missed() {
     if (!rx.tracking) return;
-    if (++rx.misses > 4 * rx.hops * rx.per) {
+    rx.last_us = 0;
+    rx.steady = 0;
+    // Two in a row: out of step (the transmitter started over without a
+    // pause); wait on the first hop.
+    if (++rx.misses >= 2) {
         rx.tracking = false;
         rx.index = 0;
         rx.sub = 0;
@@ -142,6 +146,27 @@ bool on_hops(u8 channel) {
     return false;
 }
 
+// A transmitter that started over (a new start, a re-bind without bind
+// packets) often goes quiet for a while: far longer than the longest gap
+// between two packets heard in step. The receiver then waits on the first
+// hop again, where every start begins.
+void lost_after_silence(u64 now) {
+    bool steady = rx.steady > rx.per + 1;  // heard across a change of channel
+    if (rx.tracking && steady && now > rx.last_us && now - rx.last_us > 2 * rx.gap_us + 1000) {
+        rx.tracking = false;
+        rx.steady = 0;
+        rx.index = 0;
+        rx.sub = 0;
+    }
+}
+
+// Two packets heard in step: the gap between them is a normal one.
+void heard_at(u64 now) {
+    if (rx.tracking && rx.last_us && now > rx.last_us && now - rx.last_us > rx.gap_us) rx.gap_us = now - rx.last_us;
+    rx.last_us = now;
+    if (rx.steady < 255) rx.steady++;
+}
+
 // The link a bound receiver expects for its next packet.
 const RxLink &expected_link() {
     return rx.alt_addr && (rx.index & 1) ? rx.data2 : rx.data;
@@ -156,6 +181,7 @@ int bound_air(const RxFrame *f) {
         second = true;
     }
     if (n == -1) return RX_IGNORED;
+    lost_after_silence(f->us);
     // Bind packets on their own channel are no data slot (when the bind
     // and the data link share an address).
     if (f->channel == rx.bind_channel && !on_hops(f->channel)) return RX_IGNORED;
@@ -167,6 +193,7 @@ int bound_air(const RxFrame *f) {
         return RX_MISSED;
     }
     rx.misses = 0;
+    heard_at(f->us);
     rx.tracking = true;
     rx.sync = -1;
     int ok = n >= 0 && proto->data(rx, msg, n);

@@ -25,6 +25,8 @@ struct RxNrf {
     u8 index, sub;
     bool tracking;
     u16 misses;
+    u8 steady;  // packets heard in step since the last miss
+    u64 last_us, gap_us;  // the last packet heard in step, the longest gap between two
     int sync;  // set by a data packet that names its hop index
     u8 format;
     u8 id[5];

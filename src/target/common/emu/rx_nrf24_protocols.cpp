@@ -201,7 +201,10 @@ bool yd717_sum_ok(const RxNrf &r, const u8 *p) {
     return r.format == 0 || p[8] == (u8)(255 - RXD_Sum(p, 8));
 }
 int yd717_bind(RxNrf &r, const u8 *p, int len, u8) {
-    if (len != yd717_len(r) || p[5] != 0x56 || p[6] != 0xAA || p[7] != 0x32 || !yd717_sum_ok(r, p)) return 0;
+    // A data packet may reach the bind address: the chip sends what is left
+    // in its FIFO once the module clears MAX_RT after changing the address.
+    if (len != yd717_len(r) || p[5] != 0x56 || p[6] != 0xAA || p[7] != 0x32) return -1;
+    if (!yd717_sum_ok(r, p)) return 0;
     data_addr4(r, p, p[4], 5, R1M, RXL_PLAIN);
     r.bound = true;
     return 1;
