@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // What the bench receivers share: scaling, checksums, the answer path and
 // the table of receivers by protocol.
 #include "target/common/emu/rx_decode.h"
@@ -75,15 +73,9 @@ void heard(const AirFrame *a) {
             publish();
             break;
         case RX_MISSED:
-            if (getenv("RXDBG")) fprintf(stderr, "MISS %llu ch %d\n", (unsigned long long)a->end_us, a->channel);
             RX_CountMissed();
             break;
         case RX_BAD:
-            if (getenv("RXDBG")) {
-                fprintf(stderr, "BAD %llu ch %d len %d:", (unsigned long long)a->end_us, a->channel, a->len);
-                for (int i = 0; i < a->len; i++) fprintf(stderr, " %02X", a->data[i]);
-                fprintf(stderr, "\n");
-            }
             RX_CountBad();
             break;
         default:

@@ -185,6 +185,12 @@ int bound_air(const RxFrame *f) {
     // Bind packets on their own channel are no data slot (when the bind
     // and the data link share an address).
     if (f->channel == rx.bind_channel && !on_hops(f->channel)) return RX_IGNORED;
+    u8 last = (u8)((rx.index + rx.hops - 1) % rx.hops);
+    if (rx.extra_on_last && rx.tracking && rx.sub == 0 && f->channel == rx.hop[last] && n >= 0) {
+        // A second packet on the channel just left (HK310 fail-safe).
+        heard_at(f->us);
+        return proto->data(rx, msg, n) ? RX_HEARD : RX_BAD;
+    }
     if (f->channel != rx.hop[rx.index] || (rx.alt_addr && &expected_link() != (second ? &rx.data2 : &rx.data))) {
         // Not yet in step (after binding or a long silence) it waits on the
         // first hop: nothing it could have heard went by.
@@ -245,7 +251,7 @@ int nrf_bound() {
 }
 
 void nrf_listening(int chip) {
-    if (chip == NRF24L01 && !rx.bound && rx.hello_len) RXD_Reply(NRF24L01, rx.hello, rx.hello_len, AIR_PLAIN);
+    if (chip == NRF24L01 && rx.hello_len) RXD_Reply(NRF24L01, rx.hello, rx.hello_len, AIR_PLAIN);
 }
 
 int nrf_telemetry(int idx, s32 v) {

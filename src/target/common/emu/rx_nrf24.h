@@ -19,6 +19,7 @@ struct RxNrf {
     bool alt_addr;      // even hop indexes on `data`, odd ones on `data2`
     bool bind_on_hops;  // bind packets go out on the hop channels, in step
     bool bind_beside_data;  // bind packets slip in between data packets
+    bool extra_on_last;     // now and then a second packet on the channel just left
     int bind_channel;   // -1: bind packets come on any channel
     u8 hop[20];
     u8 hops, per;  // hop channels, packets per channel

@@ -139,6 +139,7 @@ void hisky_start(RxNrf &r) {
     r.format = (u8)opt(0);
     RXN_SetLink(&r.bind, addr, 5, r.format == 1 ? R250K : R1M, RXL_PLAIN);
     r.bind_channel = 81;
+    r.extra_on_last = r.format == 1;  // the fail-safe packet follows a data packet
     r.hops = 20;
 }
 int four_part_bind(RxNrf &r, const u8 *p, int len, u8 first, u8 last) {
