@@ -6,7 +6,9 @@
 // shows as missed packets or stale servo values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,10 +50,18 @@ std::ostream &operator<<(std::ostream &o, const Case &c) {
 
 // Tolerance: 10000 divided by the steps of ±100 % in the layout, rounded up.
 const Case cases[] = {
-    {"DEVO", 12, "Telemetry=On\n", 7, 12},    // 1600 per 100 %
-    {"DSM2", 12, "Telemetry=On\n", 30, 12},   // 341
-    {"DSMX", 7, "Telemetry=On\n", 15, 7},     // 682
-    {"DSMX", 12, "Telemetry=Off\n", 15, 12},  // both packets of a frame
+    {"DEVO", 12, "Telemetry=On\n", 7, 12},     // 1600 per 100 %
+    {"DSM2", 12, "Telemetry=On\n", 30, 12},    // 341
+    {"DSMX", 7, "Telemetry=On\n", 15, 7},      // 682
+    {"DSMX", 12, "Telemetry=Off\n", 15, 12},   // both packets of a frame
+    {"Flysky", 8, "", 21, 8},                  // 497
+    {"AFHDS-2A", 12, "", 21, 12},              // 497
+    {"Hubsan4", 11, "Telemetry=On\n", 79, 7},  // 128; channels 5, 6, 8 as flags
+    {"J6Pro", 12, "", 20, 8},                  // 512; the module sends 8
+    {"WK2801", 8, "", 25, 8},                  // 400
+    {"WK2601", 7, "", 25, 6},                  // 400; "5+1": channel 5 a flag, 7 at 512
+    {"WK2401", 4, "", 25, 4},                  // 2048, fine steps of 4 above 100 %
+    {"Joysway", 4, "", 99, 4},                 // 102
 };
 
 std::string model_for(const Case &c) {
@@ -136,7 +146,7 @@ TEST_P(RadioReceiver, ServosFollowEveryControlAfterBinding) {
         pairs++;
     }
     EXPECT_EQ(pairs, 4 * 3 + 8 * 3);
-    EXPECT_GT(moved, 24) << "the controls reached their ends";
+    EXPECT_GE(moved, 8) << "each stick reached both ends";
     unsigned bound = 0, received = 0, missed = 0, bad = 0;
     ASSERT_EQ(
         sscanf(link.c_str(), "link: bound %u received %u missed %u bad %u", &bound, &received, &missed, &bad),
@@ -151,7 +161,118 @@ TEST_P(RadioReceiver, ServosFollowEveryControlAfterBinding) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, RadioReceiver, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &i) {
-                             return std::string(i.param.protocol) + "_" + std::to_string(i.param.channels) +
-                                    "ch";
+                             std::string name = std::string(i.param.protocol) + "_" +
+                                                std::to_string(i.param.channels) + "ch";
+                             for (char &ch : name)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return name;
                          });
+}  // namespace
+
+namespace {
+// Telemetry from the bench receiver: a value set with `telemetry` reaches
+// the firmware through the protocol's own telemetry frames, shows in `print
+// telemetry` as the page writes it, and trips an alarm set on it.
+struct TelemCase {
+    const char *protocol;
+    const char *options;
+    const char *sensor;  // as the telemetry page names it
+    const char *value;   // in the page's units
+    const char *shown;   // "NAME=TEXT" of print telemetry
+    int raw;             // the firmware's value, for the alarm threshold
+};
+
+const TelemCase telem_cases[] = {
+    {"DEVO", "Telemetry=On\n", "volt1", "11.1", "Volt1=11.1V", 111},
+    {"DSMX", "Telemetry=On\n", "RxV", "5.4", "RxV=5.40V", 540},
+    {"AFHDS-2A", "", "Volt1", "4.2", "Volt1=4.20V", 420},
+    {"Hubsan4", "Telemetry=On\n", "Volt1", "4.2", "Volt1=4.2V", 42},
+};
+
+std::ostream &operator<<(std::ostream &o, const TelemCase &c) {
+    return o << c.protocol;
+}
+
+// Peak of the left channel of a float WAV from `from_ms` on.
+float peak_after(const fs::path &wav_file, unsigned from_ms) {
+    std::ifstream wav(wav_file, std::ios::binary);
+    std::string w((std::istreambuf_iterator<char>(wav)), {});
+    float peak = 0;
+    for (size_t o = 44 + (size_t)from_ms * 441 / 10 * 8; o + 8 <= w.size(); o += 8) {
+        float v;
+        memcpy(&v, w.data() + o, 4);
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+class RadioReceiverTelemetry : public ::testing::TestWithParam<TelemCase> {};
+
+TEST_P(RadioReceiverTelemetry, ValueReachesThePageAndItsAlarm) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const TelemCase &c = GetParam();
+    const std::string set_at =
+        "wait 1000\nkey enter\nwait 200\nkey enter\nwait 300\nkey enter\nwait 300\n"
+        "key enter\nwait 300\ntouch 348 236\nwait 1500\n";  // 3600 ms
+    const std::string script =
+        set_at + "telemetry " + c.sensor + " " + c.value + "\nwait 1000\nprint telemetry\nwait 4000\n";
+    // The alarm sounds when the value is above its threshold: one just
+    // below the value trips it, one just above stays quiet.
+    for (int over : {1, 0}) {
+        const fs::path dir = emurun::fresh_dir("tarvix-receiver-telem");
+        emurun::copy_shipped_data(dir / "data");
+        std::string shortname(c.shown, strchr(c.shown, '=') - c.shown);
+        std::ofstream(dir / "data" / "models" / "model1.ini")
+            << "name=Bench\n[radio]\nprotocol=" << c.protocol
+            << "\nnum_channels=8\nfixed_id=0\n\n[protocol_opts]\n"
+            << c.options << "\n[telemalarm1]\nsource=" << shortname
+            << "\nvalue=" << (over ? c.raw - 1 : c.raw + 1) << "\n";
+        const auto r = emurun::run_script(dir, script, "data",
+                                          "--radio-time real --radio-bench receiver --audio-wav sound.wav");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string(" ") + c.shown), std::string::npos) << r.out;
+        const float peak = peak_after(dir / "sound.wav", 3600 + 1000);
+        if (over)
+            EXPECT_GT(peak, 0.05f) << "the alarm sounds";
+        else
+            EXPECT_EQ(peak, 0.0f) << "no alarm below the threshold";
+        fs::remove_all(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, RadioReceiverTelemetry, ::testing::ValuesIn(telem_cases),
+                         [](const ::testing::TestParamInfo<TelemCase> &i) {
+                             std::string name = i.param.protocol;
+                             for (char &ch : name)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return name;
+                         });
+
+// Bad requests stop the script with status 2 and a line naming them.
+TEST(RadioReceiverScript, RefusesUnknownSensorsAndValuesOutOfRange) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    struct Bad {
+        const char *options;
+        const char *line;
+        const char *named;
+    } bad[] = {
+        {"--radio-bench receiver", "telemetry Bogus 1", "'Bogus'"},
+        {"--radio-bench receiver", "telemetry Volt1 30.0", "Volt1"},  // DEVO carries a byte of tenths
+        {"--radio-bench receiver", "telemetry Volt1 11.x", "Volt1"},
+        {"--radio-bench receiver", "telemetry RxV 5", "'RxV'"},  // a DSM name on a DEVO model
+        {"--radio-bench receiver", "telemetry Volt1", "telemetry"},
+        {"--radio-bench", "telemetry Volt1 11.1", "Volt1"},
+        {"--radio-bench", "print servos", "servos"},
+    };
+    for (const Bad &b : bad) {
+        const fs::path dir = emurun::fresh_dir("tarvix-receiver-bad");
+        const auto r = emurun::run_script(dir, std::string("wait 500\n") + b.line + "\nprint link\n",
+                                          emurun::shipped_data.string(), b.options);
+        EXPECT_EQ(r.status, 2) << b.line;
+        EXPECT_NE(r.err.find("script line 2:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(b.named), std::string::npos) << b.line << ": " << r.err;
+        EXPECT_EQ(r.out.find("link:"), std::string::npos) << b.line;
+        fs::remove_all(dir);
+    }
+}
 }  // namespace

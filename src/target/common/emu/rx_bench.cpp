@@ -15,6 +15,12 @@
 
 extern const RxFamily rx_devo;
 extern const RxFamily rx_dsm;
+extern const RxFamily rx_flysky;
+extern const RxFamily rx_afhds2a;
+extern const RxFamily rx_hubsan;
+extern const RxFamily rx_j6pro;
+extern const RxFamily rx_wk2x01;
+extern const RxFamily rx_joysway;
 extern const RxFamily rx_frsky, rx_cc2500, rx_nrf24;
 
 namespace {
@@ -24,9 +30,13 @@ struct Registration {
 };
 // Protocol id -> its receiver. A protocol missing here has no bench receiver.
 constexpr Registration registrations[] = {
-    {PROTOCOL_DEVO, &rx_devo},
-    {PROTOCOL_DSM2, &rx_dsm},
-    {PROTOCOL_DSMX, &rx_dsm},
+    {PROTOCOL_DEVO, &rx_devo},     {PROTOCOL_DSM2, &rx_dsm},        {PROTOCOL_DSMX, &rx_dsm},
+    {PROTOCOL_FLYSKY, &rx_flysky}, {PROTOCOL_AFHDS2A, &rx_afhds2a}, {PROTOCOL_HUBSAN, &rx_hubsan},
+    {PROTOCOL_J6PRO, &rx_j6pro},
+    {PROTOCOL_WK2801, &rx_wk2x01},
+    {PROTOCOL_WK2601, &rx_wk2x01},
+    {PROTOCOL_WK2401, &rx_wk2x01},
+    {PROTOCOL_JOYSWAY, &rx_joysway},
     {PROTOCOL_FRSKY2WAY, &rx_frsky},
     {PROTOCOL_FRSKY1WAY, &rx_frsky},
     {PROTOCOL_FRSKYX, &rx_frsky},
