@@ -61,7 +61,8 @@ int sky_air(const RxFrame *f) {
         return RX_IGNORED;
     if (f->channel != (u8)(sky.id >> 24)) return RX_MISSED;
     u8 sum = (u8)(p[3] + p[5] + p[7] + p[9] + p[11] + p[13]);
-    if (p[2] != 1 || RXD_Xor(p + 3, 14) != p[17] || RXD_Xor(p + 3, 12) != p[18] || sum != p[19]) return RX_BAD;
+    if (p[2] != 1 || RXD_Xor(p + 3, 14) != p[17] || RXD_Xor(p + 3, 12) != p[18] || sum != p[19])
+        return RX_BAD;
     for (int i = 0; i < 7; i++) servos_of[i] = RXD_Scale(p[3 + 2 * i] << 8 | p[4 + 2 * i], 0, 1280);
     return RX_HEARD;
 }
@@ -81,7 +82,7 @@ struct Sfhss {
     bool bound;
     u8 id[2];
     u8 code;
-    u8 index;   // channel index of the next packet
+    u8 index;     // channel index of the next packet
     bool second;  // the next packet is the second of its channel
     u64 last_us;
 } fh;
@@ -126,7 +127,8 @@ int fh_air(const RxFrame *f) {
         return RX_MISSED;
     }
     u8 state = p[12] & 0x0F;
-    if (p[3] || p[4] || (p[5] & 0x02) == 0 || (p[7] & 0x20) == 0 || (state != 2 && state != 11)) return RX_BAD;
+    if (p[3] || p[4] || (p[5] & 0x02) == 0 || (p[7] & 0x20) == 0 || (state != 2 && state != 11))
+        return RX_BAD;
     fh.last_us = f->us;
     fh.id[0] = p[1];
     fh.id[1] = p[2];

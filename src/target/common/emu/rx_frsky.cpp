@@ -38,18 +38,12 @@ constexpr int HOPS = 47;
 struct Stream {
     u8 buf[256];
     u8 head, tail;
-    unsigned size() const {
-        return (u8)(head - tail);
-    }
+    unsigned size() const { return (u8)(head - tail); }
     void put(u8 b) {
         if (size() < 255) buf[head++] = b;
     }
-    u8 get() {
-        return buf[tail++];
-    }
-    void clear() {
-        head = tail = 0;
-    }
+    u8 get() { return buf[tail++]; }
+    void clear() { head = tail = 0; }
 };
 
 void hub_byte(Stream &s, u8 b) {
@@ -109,6 +103,7 @@ bool in(const Range &r, s32 v) {
     return v >= r.lo && v <= r.hi;
 }
 constexpr s32 GPS_COORD_MAX = 180 * 3600 * 1000;
+constexpr s32 HUB_GROUND_CM = 100010;
 
 // Which values the FrSky receivers report, and the format's range.
 int frsky_range(int idx, bool sport, Range *r) {
@@ -132,7 +127,7 @@ int frsky_range(int idx, bool sport, Range *r) {
             *r = {0, 4095 / 5};
             return 1;
         case TELEM_FRSKY_ALTITUDE:
-            *r = sport ? Range{-1000000, 1000000} : Range{0, 3276700};
+            *r = sport ? Range{-1000000, 1000000} : Range{-HUB_GROUND_CM, 3276700 - HUB_GROUND_CM};
             return 1;
         case TELEM_FRSKY_VOLTA:
             *r = sport ? Range{0, 0x7FFFFFFF} : Range{0, 65535};
@@ -160,10 +155,10 @@ int frsky_range(int idx, bool sport, Range *r) {
 
 // The stream values in the order they are sent, round after round.
 constexpr u8 stream_order[] = {
-    TELEM_FRSKY_VOLT3, TELEM_FRSKY_VOLTA, TELEM_FRSKY_TEMP1,    TELEM_FRSKY_TEMP2, TELEM_FRSKY_RPM,
-    TELEM_FRSKY_CELL1, TELEM_FRSKY_CELL2, TELEM_FRSKY_CELL3,    TELEM_FRSKY_CELL4, TELEM_FRSKY_CELL5,
-    TELEM_FRSKY_CELL6, TELEM_FRSKY_FUEL,  TELEM_FRSKY_CURRENT,  TELEM_FRSKY_ALTITUDE, TELEM_FRSKY_VARIO,
-    TELEM_GPS_LAT,     TELEM_GPS_LONG,    TELEM_GPS_ALT,        TELEM_GPS_SPEED,   TELEM_GPS_TIME,
+    TELEM_FRSKY_VOLT3, TELEM_FRSKY_VOLTA, TELEM_FRSKY_TEMP1,   TELEM_FRSKY_TEMP2,    TELEM_FRSKY_RPM,
+    TELEM_FRSKY_CELL1, TELEM_FRSKY_CELL2, TELEM_FRSKY_CELL3,   TELEM_FRSKY_CELL4,    TELEM_FRSKY_CELL5,
+    TELEM_FRSKY_CELL6, TELEM_FRSKY_FUEL,  TELEM_FRSKY_CURRENT, TELEM_FRSKY_ALTITUDE, TELEM_FRSKY_VARIO,
+    TELEM_GPS_LAT,     TELEM_GPS_LONG,    TELEM_GPS_ALT,       TELEM_GPS_SPEED,      TELEM_GPS_TIME,
 };
 
 void hub_time(Stream &s, u32 t) {
@@ -199,14 +194,15 @@ void hub_encode(Stream &s, int idx, s32 v, bool *ground_sent) {
         }
         case TELEM_FRSKY_ALTITUDE: {
             // Metres, then centimetres; the first altitude heard is the
-            // ground, so the sensor's first report is its ground at 0.10 m
-            // (which also tells the centimetres are exact).
+            // ground, so the sensor's first report is its ground, 1000.10 m
+            // above sea level (the centimetres above 9 tell they are exact;
+            // the height keeps altitudes below the ground positive).
             if (!*ground_sent) {
-                hub_value(s, 0x10, 0);
-                hub_value(s, 0x21, 10);
+                hub_value(s, 0x10, HUB_GROUND_CM / 100);
+                hub_value(s, 0x21, HUB_GROUND_CM % 100);
                 *ground_sent = true;
             }
-            s32 a = v + 10;
+            s32 a = v + HUB_GROUND_CM;
             hub_value(s, 0x10, (u16)(a / 100));
             return hub_value(s, 0x21, (u16)(a % 100));
         }
@@ -224,7 +220,7 @@ void hub_encode(Stream &s, int idx, s32 v, bool *ground_sent) {
             return hub_value(s, 0x09, (u16)(dm % 100));
         }
         case TELEM_GPS_SPEED: {
-            u32 k = ((u32)v * 1080 + 2778) / 5556;  // hundredths of a knot
+            u32 k = ((u32)v * 1080 + 5555) / 5556;  // hundredths of a knot, decoding to v or more
             hub_value(s, 0x11, (u16)(k / 100));
             return hub_value(s, 0x19, (u16)(k % 100));
         }
@@ -233,10 +229,20 @@ void hub_encode(Stream &s, int idx, s32 v, bool *ground_sent) {
         default:
             if (idx >= TELEM_FRSKY_CELL1 && idx <= TELEM_FRSKY_CELL6) {
                 u16 raw = (u16)(v * 5);
-                hub_value(s, 0x06, (u16)(((idx - TELEM_FRSKY_CELL1) << 4) | (raw >> 8) | ((raw & 0xFF) << 8)));
+                hub_value(s, 0x06,
+                          (u16)(((idx - TELEM_FRSKY_CELL1) << 4) | (raw >> 8) | ((raw & 0xFF) << 8)));
             }
             return;
     }
+}
+
+// The battery's cells: up to the highest one asked for.
+int cell_count() {
+    int n = 1;
+    s32 v;
+    for (int k = 0; k < 6; k++)
+        if (RXD_TelemGet(TELEM_FRSKY_CELL1 + k, &v)) n = k + 1;
+    return n;
 }
 
 void sport_encode(Stream &s, int idx, s32 v, bool *ground_sent) {
@@ -274,17 +280,22 @@ void sport_encode(Stream &s, int idx, s32 v, bool *ground_sent) {
         case TELEM_GPS_ALT:
             return sport_value(s, 0x0820, (u32)(v / 10));
         case TELEM_GPS_SPEED:
-            return sport_value(s, 0x0830, (u32)(((s64)v * 10800 + 2778) / 5556));
+            return sport_value(
+                s, 0x0830,
+                (u32)(((s64)v * 10800 + 5555) / 5556));  // the first raw value decoding to v or more
         case TELEM_GPS_TIME: {
             u32 t = (u32)v;
-            sport_value(s, 0x0850, 0xFF | ((t >> 17) & 0x1F) << 8 | ((t >> 22) & 0x0F) << 16 | ((t >> 26) & 0x3F) << 24);
-            return sport_value(s, 0x0850, ((t & 0x3F) << 8) | (((t >> 12) & 0x1F) << 16) | (((t >> 6) & 0x3F) << 24));
+            sport_value(s, 0x0850,
+                        0xFF | ((t >> 17) & 0x1F) << 8 | ((t >> 22) & 0x0F) << 16 | ((t >> 26) & 0x3F) << 24);
+            // Date and time from the top byte down (year, month, day; hour,
+            // minute, second); the lowest byte tells them apart.
+            return sport_value(s, 0x0850,
+                               ((t & 0x3F) << 8) | (((t >> 6) & 0x3F) << 16) | (((t >> 12) & 0x1F) << 24));
         }
         default:
             if (idx >= TELEM_FRSKY_CELL1 && idx <= TELEM_FRSKY_CELL6) {
                 int k = idx - TELEM_FRSKY_CELL1;
-                // Cell count 6 so that every cell counts for the minimum.
-                sport_value(s, 0x0300, (u32)(0x60 | k) | ((u32)(v * 5) & 0xFFF) << 8);
+                sport_value(s, 0x0300, (u32)(cell_count() << 4 | k) | ((u32)(v * 5) & 0xFFF) << 8);
             }
             return;
     }
@@ -323,7 +334,7 @@ struct TwoWay {
     u16 id;
     u8 hop[50];
     u16 hop_known;  // bit k: bind packet k (hops 5k..5k+4) seen
-    u8 counter;  // counter of the next data packet
+    u8 counter;     // counter of the next data packet
     u8 misses;
     u8 seq;
     u8 next_value;
@@ -344,7 +355,7 @@ void d8_answer() {
     u8 p[18] = {0x11, (u8)d8.id, (u8)(d8.id >> 8)};
     p[3] = RXD_TelemGet(TELEM_FRSKY_VOLT1, &v) ? (u8)((v * 10 + 26) / 52) : 0;
     s32 gain = Model.proto_opts[3] ? Model.proto_opts[3] : 1;
-    p[4] = RXD_TelemGet(TELEM_FRSKY_VOLT2, &v) ? (u8)((v * 1000 + gain * 66) / (gain * 132)) : 0;
+    p[4] = RXD_TelemGet(TELEM_FRSKY_VOLT2, &v) ? (u8)((v * 1000 + gain * 132 - 1) / (gain * 132)) : 0;
     p[5] = RXD_TelemGet(TELEM_FRSKY_RSSI, &v) ? (u8)v : RSSI_DEFAULT;
     refill(d8.stream, &d8.next_value, false, &d8.ground_sent);
     u8 n = 0;
@@ -420,7 +431,7 @@ int frsky_telemetry(int idx, s32 v, bool sport) {
             break;
         case TELEM_FRSKY_VOLT2:
             if (sport) return 0;
-            r = {0, 255 * 132 * (Model.proto_opts[3] ? Model.proto_opts[3] : 1) / 1000};
+            r = {0, 255 * 132 * Model.proto_opts[3] / 1000};  // the "AD2GAIN" the module applies
             break;
         default:
             if (!frsky_range(idx, sport, &r)) return 0;
@@ -498,7 +509,8 @@ int v8_air(const RxFrame *f) {
     }
     v8.seed = v8_next((u16)(p[3] | p[4] << 8));
     int first = p[5] == 0xF0 ? 4 : 0;
-    for (int i = 0; i < 4; i++) servos_of[first + i] = RXD_Scale(p[6 + 2 * i] | p[7 + 2 * i] << 8, 2248 - 1536, 2248 + 1536);
+    for (int i = 0; i < 4; i++)
+        servos_of[first + i] = RXD_Scale(p[6 + 2 * i] | p[7 + 2 * i] << 8, 2248 - 1536, 2248 + 1536);
     return RX_HEARD;
 }
 
@@ -536,7 +548,7 @@ struct FrskyX {
     u8 index;  // hop index of the next frame
     u8 skip;   // 0 until a data frame told it
     u8 misses;
-    u8 seq;    // answer sequence: 8 first, then 1, 2, 3, 0, ...
+    u8 seq;  // answer sequence: 8 first, then 1, 2, 3, 0, ...
     bool volt_turn;
     u8 next_value;
     bool ground_sent;

@@ -6,4 +6,3 @@
 
 extern const RxDecoder rxd_frsky2way, rxd_frsky1way, rxd_frskyx, rxd_skyartec, rxd_sfhss;
 const RxDecoder *RXD_FindNrf24(int protocol);
-

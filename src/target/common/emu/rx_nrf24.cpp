@@ -25,12 +25,14 @@ namespace {
 constexpr u8 xn297_scramble[] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88,
                                  0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC,
                                  0x1B, 0x5D, 0x19, 0x10, 0x24, 0xD3, 0xDC, 0x3F, 0x8E, 0xC5, 0x2F};
-constexpr u16 xorout_scrambled[] = {0x0000, 0x3448, 0x9BA7, 0x8BBB, 0x85E1, 0x3E8C, 0x451E, 0x18E6, 0x6B24, 0xE7AB,
-                                    0x3828, 0x814B, 0xD461, 0xF494, 0x2503, 0x691D, 0xFE8B, 0x9BA7, 0x8B17, 0x2920,
-                                    0x8B5F, 0x61B1, 0xD391, 0x7401, 0x2138, 0x129F, 0xB3A0, 0x2988};
-constexpr u16 xorout_plain[] = {0x0000, 0x3D5F, 0xA6F1, 0x3A23, 0xAA16, 0x1CAF, 0x62B2, 0xE0EB, 0x0821, 0xBE07,
-                                0x5F1A, 0xAF15, 0x4F0A, 0xAD24, 0x5E48, 0xED34, 0x068C, 0xF2C9, 0x1852, 0xDF36,
-                                0x129D, 0xB17C, 0xD5F5, 0x70D7, 0xB798, 0x5133, 0x67DB, 0xD94E};
+constexpr u16 xorout_scrambled[] = {0x0000, 0x3448, 0x9BA7, 0x8BBB, 0x85E1, 0x3E8C, 0x451E,
+                                    0x18E6, 0x6B24, 0xE7AB, 0x3828, 0x814B, 0xD461, 0xF494,
+                                    0x2503, 0x691D, 0xFE8B, 0x9BA7, 0x8B17, 0x2920, 0x8B5F,
+                                    0x61B1, 0xD391, 0x7401, 0x2138, 0x129F, 0xB3A0, 0x2988};
+constexpr u16 xorout_plain[] = {0x0000, 0x3D5F, 0xA6F1, 0x3A23, 0xAA16, 0x1CAF, 0x62B2,
+                                0xE0EB, 0x0821, 0xBE07, 0x5F1A, 0xAF15, 0x4F0A, 0xAD24,
+                                0x5E48, 0xED34, 0x068C, 0xF2C9, 0x1852, 0xDF36, 0x129D,
+                                0xB17C, 0xD5F5, 0x70D7, 0xB798, 0x5133, 0x67DB, 0xD94E};
 constexpr u8 xn297_preamble[5] = {0x55, 0x0F, 0x71, 0x0C, 0x00};
 
 // FQ777's own framing inside plain packets to the address 71 0F 55.
@@ -162,7 +164,8 @@ void lost_after_silence(u64 now) {
 
 // Two packets heard in step: the gap between them is a normal one.
 void heard_at(u64 now) {
-    if (rx.tracking && rx.last_us && now > rx.last_us && now - rx.last_us > rx.gap_us) rx.gap_us = now - rx.last_us;
+    if (rx.tracking && rx.last_us && now > rx.last_us && now - rx.last_us > rx.gap_us)
+        rx.gap_us = now - rx.last_us;
     rx.last_us = now;
     if (rx.steady < 255) rx.steady++;
 }
@@ -191,7 +194,8 @@ int bound_air(const RxFrame *f) {
         heard_at(f->us);
         return proto->data(rx, msg, n) ? RX_HEARD : RX_BAD;
     }
-    if (f->channel != rx.hop[rx.index] || (rx.alt_addr && &expected_link() != (second ? &rx.data2 : &rx.data))) {
+    if (f->channel != rx.hop[rx.index] ||
+        (rx.alt_addr && &expected_link() != (second ? &rx.data2 : &rx.data))) {
         // Not yet in step (after binding or a long silence) it waits on the
         // first hop: nothing it could have heard went by.
         if (!rx.tracking) return RX_IGNORED;
@@ -272,17 +276,17 @@ void nrf_reset_with(const RxNrfProto *p) {
 // One decoder entry per protocol; each knows its own description.
 template <int N>
 struct Entry {
-    static void reset() {
-        nrf_reset_with(RXN_Proto(N));
-    }
-    static constexpr RxDecoder decoder = {reset, nrf_air, nrf_servos, nrf_bound, nrf_telemetry, nrf_listening};
+    static void reset() { nrf_reset_with(RXN_Proto(N)); }
+    static constexpr RxDecoder decoder = {reset,     nrf_air,       nrf_servos,
+                                          nrf_bound, nrf_telemetry, nrf_listening};
 };
 
 template <int... P>
 struct Table {
     static constexpr const RxDecoder *entries[] = {&Entry<P>::decoder...};
 };
-using AllNrf = Table<17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40>;
+using AllNrf =
+    Table<17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40>;
 }  // namespace
 
 void RXN_SetLink(RxLink *l, const u8 *addr, int len, u8 rate, u8 framing) {

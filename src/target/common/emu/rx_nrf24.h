@@ -16,19 +16,19 @@ struct RxLink {
 struct RxNrf {
     bool bound;
     RxLink bind, data, data2;
-    bool alt_addr;      // even hop indexes on `data`, odd ones on `data2`
-    bool bind_on_hops;  // bind packets go out on the hop channels, in step
+    bool alt_addr;          // even hop indexes on `data`, odd ones on `data2`
+    bool bind_on_hops;      // bind packets go out on the hop channels, in step
     bool bind_beside_data;  // bind packets slip in between data packets
     bool extra_on_last;     // now and then a second packet on the channel just left
-    int bind_channel;   // -1: bind packets come on any channel
+    int bind_channel;       // -1: bind packets come on any channel
     u8 hop[20];
     u8 hops, per;  // hop channels, packets per channel
     u8 index, sub;
     bool tracking;
     u16 misses;
-    u8 steady;  // packets heard in step since the last miss
+    u8 steady;            // packets heard in step since the last miss
     u64 last_us, gap_us;  // the last packet heard in step, the longest gap between two
-    int sync;  // set by a data packet that names its hop index
+    int sync;             // set by a data packet that names its hop index
     u8 format;
     u8 id[5];
     u8 learnt;  // protocol's own count of bind packets taken

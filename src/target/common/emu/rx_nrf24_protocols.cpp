@@ -25,7 +25,8 @@ int le16(const u8 *p) {
 }
 // Switch functions in bits 0.. of `flags` for channels first, first + 1, ..
 void flag_servos(RxNrf &r, u32 flags, int first, int count) {
-    for (int i = 0; i < count && first + i < RX_SERVOS; i++) r.servo[first + i] = RXD_Switch(flags & (1u << i));
+    for (int i = 0; i < count && first + i < RX_SERVOS; i++)
+        r.servo[first + i] = RXD_Switch(flags & (1u << i));
 }
 bool sum_ok(const u8 *p, int n) {
     return RXD_Sum(p, n) == p[n];
@@ -430,7 +431,8 @@ bool cx10_sum_ok(const RxNrf &r, const u8 *p) {
     return be16(p + 19) == s;
 }
 int cx10_bind(RxNrf &r, const u8 *p, int len, u8) {
-    if (len != cx10_len(r) || p[0] != 0xAA || !cx10_sum_ok(r, p)) return len == cx10_len(r) && p[0] == 0x55 ? -1 : 0;
+    if (len != cx10_len(r) || p[0] != 0xAA || !cx10_sum_ok(r, p))
+        return len == cx10_len(r) && p[0] == 0x55 ? -1 : 0;
     memcpy(r.id, p + 1, 4);
     for (int i = 0; i < 4; i++)
         r.hop[i] = r.format == CX10_Q282      ? (u8)(70 + 2 * i)

@@ -41,7 +41,7 @@ int check(const Limit *t, int n, int idx, s32 v) {
     for (int i = 0; i < n; i++)
         if (t[i].idx == idx) {
             if (v < t[i].lo || v > t[i].hi) return -1;
-                    return 1;
+            return 1;
         }
     return 0;
 }
@@ -54,26 +54,21 @@ constexpr Limit cflie_limits[] = {
 };
 constexpr s32 COORD = 180 * 3600 * 1000;
 constexpr Limit inav_limits[] = {
-    {TELEM_DSM_FLOG_VOLT1, 0, 65535},
-    {TELEM_DSM_FLOG_VOLT2, 0, 65535},
-    {TELEM_DSM_AMPS1, -32768, 32767},
-    {TELEM_DSM_FLOG_FRAMELOSS, 0, 255},
-    {TELEM_DSM_ALTITUDE, -32768, 32767},
-    {TELEM_GPS_LAT, -COORD, COORD},
-    {TELEM_GPS_LONG, -COORD, COORD},
-    {TELEM_GPS_ALT, -32768 * 1000, 32767 * 1000},
-    {TELEM_GPS_SPEED, 0, 655350},
-    {TELEM_GPS_HEADING, 0, 3600},
-    {TELEM_GPS_SATCOUNT, 0, 255},
-    {TELEM_GPS_TIME, 0, 0x7FFFFFFF},
+    {TELEM_DSM_FLOG_VOLT1, 0, 65535},    {TELEM_DSM_FLOG_VOLT2, 0, 65535},
+    {TELEM_DSM_AMPS1, -32768, 32767},    {TELEM_DSM_FLOG_FRAMELOSS, 0, 255},
+    {TELEM_DSM_ALTITUDE, -32768, 32767}, {TELEM_GPS_LAT, -COORD, COORD},
+    {TELEM_GPS_LONG, -COORD, COORD},     {TELEM_GPS_ALT, -32768 * 1000, 32767 * 1000},
+    {TELEM_GPS_SPEED, 0, 655350},        {TELEM_GPS_HEADING, 0, 3600},
+    {TELEM_GPS_SATCOUNT, 0, 255},        {TELEM_GPS_TIME, 0, 0x7FFFFFFF},
 };
 }  // namespace
 
 void RXN_CflieAnswer(RxNrf &, const u8 *p, int len) {
     if (len != 10 || !(p[9] & 0x80)) return;
     u8 a[6] = {};
-    cflie_turn ^= 1;
-    if (cflie_turn) {
+    s32 v;
+    cflie_turn ^= 1;  // the altitude only from a receiver that has the sensor
+    if (cflie_turn || !RXD_TelemGet(TELEM_DSM_ALTITUDE, &v)) {
         a[0] = 0x01;
         put16(a + 1, value(TELEM_DSM_FLOG_VOLT2));
         put16(a + 3, value(TELEM_DSM_FLOG_VOLT1));
@@ -93,7 +88,12 @@ int RXN_CflieTelemetry(int idx, s32 v) {
 void RXN_InavAnswer(RxNrf &, const u8 *p, int) {
     if (!(p[0] & 0x01)) return;
     u8 a[16] = {};
+    s32 v;
     inav_turn = (u8)((inav_turn + 1) % 3);
+    // GPS frames only from a receiver that has a GPS (any GPS value asked for).
+    bool gps = false;
+    for (int idx = TELEM_GPS_LAT; idx < TELEM_GPS_LAST; idx++) gps = gps || RXD_TelemGet(idx, &v);
+    if (!gps) inav_turn = 1;
     switch (inav_turn) {
         case 1:
             a[0] = 0x01;
