@@ -37,8 +37,19 @@ constexpr u8 xn297_preamble[5] = {0x55, 0x0F, 0x71, 0x0C, 0x00};
 
 // FQ777's own framing inside plain packets to the address 71 0F 55.
 constexpr u8 fq777_preamble[3] = {0x71, 0x0F, 0x55};
-constexpr u8 fq777_whitening[15] = {0x70, 0x4F, 0x93, 0x40, 0x64, 0x74, 0x6D, 0x30,
-                                    0x2B, 0xE7, 0x2D, 0x54, 0x5F, 0x8A, 0x1D};
+// Its whitening: the sequence of x^7 + x^4 + 1 started from 0x7F (each bit
+// the XOR of the bits 4 and 7 places before it, the seven before the first
+// all ones), packed low bit first.
+struct Whitening {
+    u8 byte[15];
+    constexpr Whitening() : byte() {
+        u8 bit[7 + 15 * 8] = {1, 1, 1, 1, 1, 1, 1};
+        for (int n = 7; n < 7 + 15 * 8; n++) bit[n] = bit[n - 4] ^ bit[n - 7];
+        for (int k = 0; k < 15; k++)
+            for (int j = 0; j < 8; j++) byte[k] |= (u8)(bit[7 + 8 * k + j] << j);
+    }
+};
+constexpr Whitening fq777_whitening;
 
 u16 crc16_1021(u16 crc, const u8 *p, int n) {
     for (int i = 0; i < n; i++) {
@@ -89,7 +100,7 @@ int xn297_message(const RxLink &l, const RxFrame *f, u8 *out) {
 int fq777_message(const RxLink &l, const RxFrame *f, u8 *out) {
     if (f->addr_len != 3 || !same(f->addr, fq777_preamble, 3) || f->len != 15) return -1;
     u8 fr[15];
-    for (int i = 0; i < 15; i++) fr[i] = f->data[i] ^ fq777_whitening[i];
+    for (int i = 0; i < 15; i++) fr[i] = f->data[i] ^ fq777_whitening.byte[i];
     if (!same(fr, l.addr, 5)) return -1;
     u16 crc = crc16_1021(0x3C18, fr, 13);
     if (fr[13] != (u8)(crc >> 8) || fr[14] != (u8)crc) return -2;
