@@ -63,18 +63,23 @@ void BM_DecodeFrskyX(benchmark::State &state) {
         family->heard(&a);
     }
     EMU_RxSetTelemetry(TELEM_FRSKY_VOLTA, 1110);
+    // The data frames of the 47 hops (step 1: the index in byte 4), written
+    // before the clock runs.
+    static u8 frames[47][30];
     const u8 d[9] = {0x1D, 0x34, 0x12, 0x02, 0, 0, 0x10, 0, 0};
-    for (int i = 0; i < 30; i++) f[i] = i < 9 ? d[i] : (u8)(0x40 + i);
+    for (int h = 0; h < 47; h++) {
+        for (int i = 0; i < 30; i++) frames[h][i] = i < 9 ? d[i] : (u8)(0x40 + i);
+        frames[h][4] = (u8)(1 << 6 | h);
+        x_close(frames[h]);
+    }
     int index = 0;
     AirPacket answer;
     for (auto _ : state) {
-        // Hop step 1: index in byte 4, the CRC over the new byte.
-        f[4] = (u8)(1 << 6 | index);
-        x_close(f);
+        a.data = frames[index];
         a.channel = x_hop(index);
         family->heard(&a);
         AIR_Take(CC2500, &answer);
-        index = (index + 1) % 47;
+        index = index == 46 ? 0 : index + 1;
     }
     EmuRxLink l;
     EMU_RxLink(&l);

@@ -35,10 +35,12 @@ void RXD_Reply(int chip, const u8 *data, unsigned len, int framing) {
 
 namespace {
 const RxDecoder *current;
+int published_bound;
 
 void start(int protocol) {
     current = RXD_Find(protocol);
     if (current) current->reset();
+    published_bound = 0;  // the bench powers the receiver on unbound
 }
 
 u8 nrf_rate(u16 rf_setup) {
@@ -81,7 +83,9 @@ void heard(const AirFrame *a) {
         default:
             break;
     }
-    RX_SetBound(current->bound());
+    int bound = current->bound();
+    if (bound != published_bound) RX_SetBound(bound);
+    published_bound = bound;
 }
 
 RxTelemCheck telemetry_check(int protocol, int id, s32 value) {

@@ -527,16 +527,24 @@ int v8_telemetry(int, s32) {
 
 // ---- FrSky X ----------------------------------------------------------
 
-u16 crc16(const u8 *p, int n) {
-    // The reflected CCITT table used in the shift-left update: entry e is
-    // the 0x8408 remainder of e shifted right through eight steps.
-    u16 crc = 0;
-    for (int i = 0; i < n; i++) {
-        u8 e = (u8)((crc >> 8) ^ p[i]);
-        u16 t = e;
-        for (int b = 0; b < 8; b++) t = (u16)(t & 1 ? (t >> 1) ^ 0x8408 : t >> 1);
-        crc = (u16)((crc << 8) ^ t);
+// The reflected CCITT table used in the shift-left update: entry e is the
+// 0x8408 remainder of e shifted right through eight steps.
+struct CrcTable {
+    u16 entry[256];
+    constexpr CrcTable() : entry() {
+        for (int e = 0; e < 256; e++) {
+            u16 t = (u16)e;
+            for (int b = 0; b < 8; b++) t = (u16)(t & 1 ? (t >> 1) ^ 0x8408 : t >> 1);
+            entry[e] = t;
+        }
     }
+};
+constexpr CrcTable crc_table;
+static_assert(crc_table.entry[1] == 0x1189);
+
+u16 crc16(const u8 *p, int n) {
+    u16 crc = 0;
+    for (int i = 0; i < n; i++) crc = (u16)((crc << 8) ^ crc_table.entry[(u8)((crc >> 8) ^ p[i])]);
     return crc;
 }
 
