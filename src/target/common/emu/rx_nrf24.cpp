@@ -108,10 +108,14 @@ int fq777_message(const RxLink &l, const RxFrame *f, u8 *out) {
     return 8;
 }
 
+constexpr int MESSAGE_MAX = 32;
+
 // The message on link `l`: its length, -1 when the frame is not on the link
 // (address, rate, framing), -2 when it is but broken.
 int message(const RxLink &l, const RxFrame *f, u8 *out) {
-    if (!l.len || f->rate != l.rate) return -1;
+    // No NRF24L01 payload is longer: anything else is not one (and would
+    // not fit `out`).
+    if (!l.len || f->rate != l.rate || f->len > MESSAGE_MAX) return -1;
     switch (l.framing) {
         case RXL_PLAIN:
             if (f->addr_len != l.len || !same(f->addr, l.addr, l.len)) return -1;
@@ -187,7 +191,7 @@ const RxLink &expected_link() {
 }
 
 int bound_air(const RxFrame *f) {
-    u8 msg[32];
+    u8 msg[MESSAGE_MAX];
     int n = message(rx.data, f, msg);
     bool second = false;
     if (n == -1 && rx.alt_addr) {
@@ -229,7 +233,7 @@ int bound_air(const RxFrame *f) {
 
 int nrf_air(const RxFrame *f) {
     if (!proto || f->chip != NRF24L01) return RX_IGNORED;
-    u8 msg[32];
+    u8 msg[MESSAGE_MAX];
     int n = message(rx.bind, f, msg);
     bool on_bind = n != -1 && (rx.bind_channel < 0 || f->channel == rx.bind_channel);
     // A bound receiver follows a transmitter that binds again (it starts its
