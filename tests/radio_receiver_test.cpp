@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/emu_run.h"
+#include "target.h"
 
 namespace fs = std::filesystem;
 
@@ -238,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 // Telemetry from the bench receiver: a value set with `telemetry` reaches
 // the firmware through the protocol's own telemetry frames, shows in `print
-// telemetry` as the page writes it, and trips an alarm set on it.
+// telemetry` as the page writes it and in the data log, and trips an alarm
+// set on it.
 struct TelemCase {
     const char *protocol;
     const char *options;
@@ -246,21 +248,23 @@ struct TelemCase {
     const char *value;   // in the page's units
     const char *shown;   // "NAME=TEXT" of print telemetry
     int raw;             // the firmware's value, for the alarm threshold
+    const char *logged;  // the data log's name of the value
+    int item;            // its data log item (3 + the telemetry index)
 };
 
 const TelemCase telem_cases[] = {
-    {"DEVO", "Telemetry=On\n", "volt1", "11.1", "Volt1=11.1V", 111},
-    {"DSMX", "Telemetry=On\n", "RxV", "5.4", "RxV=5.40V", 540},
-    {"AFHDS-2A", "", "Volt1", "4.2", "Volt1=4.20V", 420},
-    {"Hubsan4", "Telemetry=On\n", "Volt1", "4.2", "Volt1=4.2V", 42},
-    {"Frsky", "", "Temp1", "35", "Temp1=35C", 35},         // in the sensor hub stream
-    {"Frsky", "", "Volt1", "10.4", "Volt1=10.4V", 1040},   // the receiver's A1 byte
-    {"FrskyX", "", "VoltA", "11.1", "VoltA=11.1V", 1110},  // an S.Port frame
-    {"FrskyX", "", "C2", "3.45", "C2=3.45V", 345},
-    {"Bayang", "Telemetry=On\n", "RxV", "4.2", "RxV=4.20V", 420},
-    {"CFlie", "Telemetry=On\n", "Bat", "3.7", "Bat=3.70V", 370},
-    {"iNAV", "", "Bat", "11.1", "Bat=11.1V", 1110},
-    {"iNAV", "", "Alt.", "35.5", "Alt.=35.5m", 355},
+    {"DEVO", "Telemetry=On\n", "volt1", "11.1", "Volt1=11.1V", 111, "TelemV1", 4},
+    {"DSMX", "Telemetry=On\n", "RxV", "5.4", "RxV=5.40V", 540, "Volt1", 10},
+    {"AFHDS-2A", "", "TelemV1", "4.2", "Volt1=4.20V", 420, "TelemV1", 5},
+    {"Hubsan4", "Telemetry=On\n", "Volt1", "4.2", "Volt1=4.2V", 42, "TelemV1", 4},
+    {"Frsky", "", "Temp1", "35", "Temp1=35C", 35, "TelemT1", 11},           // in the sensor hub stream
+    {"Frsky", "", "Volt1", "10.4", "Volt1=10.4V", 1040, "TelemV1", 5},      // the receiver's A1 byte
+    {"FrskyX", "", "VoltA", "11.1", "VoltA=11.1V", 1110, "TelemVAmp", 10},  // an S.Port frame
+    {"FrskyX", "", "C2", "3.45", "C2=3.45V", 345, "C2", 17},
+    {"Bayang", "Telemetry=On\n", "RxV", "4.2", "RxV=4.20V", 420, "Volt1", 10},
+    {"CFlie", "Telemetry=On\n", "Bat", "3.7", "Bat=3.70V", 370, "Volt2", 11},
+    {"iNAV", "", "Bat", "11.1", "Bat=11.1V", 1110, "Volt2", 11},
+    {"iNAV", "", "Alt.", "35.5", "Alt.=35.5m", 355, "Alt.", 24},
 };
 
 std::ostream &operator<<(std::ostream &o, const TelemCase &c) {
@@ -280,9 +284,29 @@ float peak_after(const fs::path &wav_file, unsigned from_ms) {
     return peak;
 }
 
+// The values of data log item `item` in every record of a log holding only
+// that item (2 bytes, little-endian), read from the file's layout: 19-byte
+// headers (version 2), records 0xFF and the item, 0 ending the data.
+std::vector<int> logged_values(const fs::path &file, int item) {
+    std::ifstream in(file, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int> v;
+    for (size_t at = 0; at < b.size() && b[at] != 0;) {
+        if ((u8)b[at] == 0xFF) {
+            if (at + 3 > b.size()) break;
+            v.push_back((s16)((u8)b[at + 1] | (u8)b[at + 2] << 8));
+            at += 3;
+            continue;
+        }
+        if (at + 19 > b.size() || b[at] != 2 || !((u8)b[at + 3 + item / 8] & (1 << item % 8))) break;
+        at += 19;
+    }
+    return v;
+}
+
 class RadioReceiverTelemetry : public ::testing::TestWithParam<TelemCase> {};
 
-TEST_P(RadioReceiverTelemetry, ValueReachesThePageAndItsAlarm) {
+TEST_P(RadioReceiverTelemetry, ValueReachesThePageTheLogAndAnAlarm) {
     if (!emurun::built()) GTEST_SKIP() << "emulator not built";
     const TelemCase &c = GetParam();
     const std::string set_at =
@@ -300,11 +324,19 @@ TEST_P(RadioReceiverTelemetry, ValueReachesThePageAndItsAlarm) {
             << "name=Bench\n[radio]\nprotocol=" << c.protocol
             << "\nnum_channels=8\nfixed_id=0\n\n[protocol_opts]\n"
             << c.options << "\n[telemalarm1]\nsource=" << shortname
-            << "\nvalue=" << (over ? c.raw - 1 : c.raw + 1) << "\n";
+            << "\nvalue=" << (over ? c.raw - 1 : c.raw + 1)
+            << "\n[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=" << c.logged << "\n";
+        {
+            std::ofstream log(dir / "data" / "datalog.bin", std::ios::binary | std::ios::trunc);
+            log << std::string(4096, '\0');
+        }
         const auto r = emurun::run_script(dir, script, "data",
                                           "--radio-time real --radio-bench receiver --audio-wav sound.wav");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(std::string(" ") + c.shown), std::string::npos) << r.out;
+        const std::vector<int> logged = logged_values(dir / "data" / "datalog.bin", c.item);
+        ASSERT_GE(logged.size(), 3u) << "a record a second";
+        EXPECT_EQ(logged.back(), c.raw);
         const float peak = peak_after(dir / "sound.wav", 3600 + 1000);
         if (over)
             EXPECT_GT(peak, 0.05f) << "the alarm sounds";

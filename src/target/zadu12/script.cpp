@@ -237,14 +237,15 @@ void telemetry_command(const std::vector<std::string> &w) {
     std::string value = w[2];
     for (size_t i = 3; i < w.size(); i++) value += " " + w[i];
     s32 v;
-    if (!TELEMETRY_ParseValue((unsigned)id, value.c_str(), &v)) fail(("bad value for " + w[1] + ":").c_str(), value);
+    const std::string bad = "bad value for " + w[1] + ":", range = "value out of range for " + w[1] + ":";
+    if (!TELEMETRY_ParseValue((unsigned)id, value.c_str(), &v)) fail(bad.c_str(), value);
     switch (EMU_RxSetTelemetry(id, v)) {
         case RX_TELEM_OK:
             break;
         case RX_TELEM_NOT_CARRIED:
             fail("the protocol's telemetry does not carry", w[1]);
         case RX_TELEM_RANGE:
-            fail(("value out of range for " + w[1] + ":").c_str(), value);
+            fail(range.c_str(), value);
     }
 }
 

@@ -58,7 +58,6 @@ constexpr u64 pn_codes[5][9] = {
      0x03BC6E8AEFBDFEF8ULL},
 };
 constexpr unsigned PKT = 16;
-constexpr int BIND_CHANNEL = 13;
 
 struct Dsm {
     bool dsmx;

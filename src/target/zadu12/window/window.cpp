@@ -22,7 +22,9 @@
 
 #include "target.h"
 #include "target/common/emu/joystick.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/backend.h"
+#include "target/zadu12/window/receiver_window.h"
 #include "config/language.h"
 #include "inputs.h"
 
@@ -202,6 +204,7 @@ void win_open() {
     main_window->callback(close_window);
     Fl::add_check(update_channels);
     emu_panel_field = panel_field;
+    if (EMU_RadioReceiverOn()) RXWINDOW_Open();
     Fl::wait();
 }
 
@@ -219,7 +222,7 @@ void win_check() {
     if (image_damaged || XQLength(fl_display) > 0) {
         image_damaged = 0;
         Fl::check();
-    } else if (refresh_panel()) {
+    } else if (refresh_panel() | RXWINDOW_Refresh()) {
         Fl::flush();
     }
     JOYSTICK_Check();
