@@ -43,8 +43,9 @@ void BM_Nrf24Callback(benchmark::State &state) {
     NRF24_SetAckStatusSource(acked);
     PROTOCOL_Init(1);
     Nrf24Callback cb = NRF24_TimerCallback();
-    // Past the set-up steps and binding: data packets from here on.
-    for (int i = 0; i < 2000; i++) cb();
+    // Past the set-up steps and binding: data packets from here on (BlueFly
+    // binds for 13334 periods of six steps).
+    for (int i = 0; i < 90000; i++) cb();
     for (auto _ : state) benchmark::DoNotOptimize(cb());
     state.SetLabel(ProtocolNames[m.protocol]);
     PROTOCOL_DeInit();

@@ -21,8 +21,10 @@ u32 last_time;
 void save_model() {
     CONFIG_SaveModelIfNeeded();
 }
-constexpr BatteryCriticalActions default_actions = {PAGE_Test, save_model, CONFIG_SaveTxIfNeeded,
-                                                    PAGE_ShowLowBattDialog};
+void save_tx() {
+    CONFIG_SaveTxIfNeeded();
+}
+constexpr BatteryCriticalActions default_actions = {PAGE_Test, save_model, save_tx, PAGE_ShowLowBattDialog};
 const BatteryCriticalActions *actions = &default_actions;
 
 bool reached(u32 now, u32 t) {

@@ -141,7 +141,7 @@ void DATALOG_Init() {
     next_update = 0;
     need_header_update = 1;
     DATALOG_Close();
-    fh = fopen(DATALOG_FILE, "r+b");
+    fh = FS_OpenUpdate(DATALOG_FILE);
     if (!fh) return;
     setvbuf(fh, nullptr, _IONBF, 0);
     fseek(fh, 0, SEEK_END);

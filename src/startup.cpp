@@ -18,6 +18,7 @@
 #include "gui/gui.h"
 #include "mixer.h"
 #include "screen/480x272x16/lcd.h"
+#include "pages/480x272x16/pages.h"
 
 namespace {
 constexpr u32 ENTER_BUTTON_MASK = 0x10000;  // bit of button 17, Enter
@@ -28,11 +29,22 @@ constexpr u32 SHUTDOWN_TUNE_MS = 700;
 u32 pen_down_last;
 u32 pen_down_long_at;
 
+void shutdown_orderly();
+
+void retry_shutdown(void *data) {
+    (void)data;
+    shutdown_orderly();
+}
+
+void end_without_saving(void *data) {
+    (void)data;
+    PWR_Shutdown();
+}
+
 void shutdown_orderly() {
     if (!(BATTERY_Check() & 1)) {
         PAGE_Test();
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
+        if (!MAIN_SaveBeforeEnd(retry_shutdown)) return;
     }
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
@@ -58,6 +70,17 @@ int print_changed_inputs(s32 *last, int first, int last_input) {
     return printed;
 }
 }  // namespace
+
+int MAIN_SaveBeforeEnd(void (*retry)(void *)) {
+    int saved = CONFIG_SaveModelIfNeeded();
+    saved = CONFIG_SaveTxIfNeeded() && saved;
+    if (saved) return 1;
+    // The run goes on with everything still in memory: the pilot frees space
+    // and tries again, or ends knowing that the changes are lost.
+    PWR_ClearPowerSwitch();
+    PAGE_ShowSaveFailedDialog(_tr("end without saving"), retry, end_without_saving, nullptr);
+    return 0;
+}
 
 struct TouchSink touch_sink = {GUI_CheckTouch, GUI_TouchRelease, AUTODIMMER_Check};
 
@@ -124,6 +147,8 @@ void MAIN_Start() {
     // the mixer has already computed the channels about twenty times.
     while (!(priority_ready & (1 << LOW_PRIORITY))) EMU_Idle();
     PROTOCOL_InitModules();
+    CONFIG_AcceptLoadedModel();
+    CONFIG_AcceptLoadedTx();
     GUI_DrawScreen();
 }
 

@@ -26,10 +26,21 @@ void medium_priority_cb();  // the 5 ms slot's work (start-up module)
 // EMU_ClockAdvance, which runs the 1 ms tick once per millisecond.
 void EMU_ClockSetVirtual(int on);
 int EMU_ClockIsVirtual();
+// With the virtual clock the time of day starts at the firmware's epoch and
+// moves with the virtual milliseconds; a back-end that knows the real time
+// of day (the browser page) hands its seconds over here instead (null: the
+// virtual time of day again).
+void EMU_ClockSetWallClock(u32 (*seconds)());
 void EMU_ClockAdvance(u32 ms);
 void EMU_ClockSetMs(u32 ms);  // virtual clock only: jump to a time (wrap tests)
 // Tests: forget armed slots and the protocol timer.
 void EMU_ClockReset();
+// Tests: runs of a slot (MEDIUM_PRIORITY, LOW_PRIORITY, or LAST_PRIORITY
+// for the protocol timer) since it was last armed.
+u32 EMU_ClockRuns(int slot);
+// Tests: the millisecond a slot is next due (the protocol timer's with the
+// millisecond unit).
+u32 EMU_ClockDue(int slot);
 // Real radio time (--radio-time real): the protocol timer counts the
 // microseconds its callback returns as microseconds.
 void EMU_ClockSetRadioReal(int on);
@@ -114,6 +125,15 @@ extern const char *const emu_shortcuts[NUM_TX_INPUTS];
 void PWR_Init();
 void PWR_Sleep();
 int PWR_CheckPowerSwitch();
+// The power key's request was not carried out (a save failed): the key reads
+// up again and can be pressed again.
+void PWR_ClearPowerSwitch();
+// Exit statuses of the program: 0 the run ended as asked; 2 bad use (an
+// option, a script line, a file that cannot be read or written); 3 a save
+// that failed and that file has not been saved since (CONFIG_SaveFailures).
+enum EmuExit { EMU_EXIT_DONE = 0, EMU_EXIT_BAD_USE = 2, EMU_EXIT_SAVE_FAILED = 3 };
+// Ends the process with EMU_EXIT_DONE or EMU_EXIT_SAVE_FAILED.
+int EMU_ExitStatus();
 [[noreturn]] void PWR_Shutdown();
 void PWR_JumpToProgrammer();
 unsigned PWR_ReadVoltage();
@@ -198,6 +218,28 @@ int FS_OpenDir(const char *path);
 int FS_ReadDir(char *path);
 void FS_CloseDir();
 void fempty(FILE *fh);
+// Every data file is read through these: a regular file only (a FIFO, a
+// device, a directory or a link to one is refused with a console line and
+// never waited on), and for FS_OpenRead at most FS_READ_LIMIT bytes, a size
+// no real settings file, font or picture reaches. nullptr with errno when
+// refused (EINVAL not a regular file, EFBIG too large) or not opened.
+enum { FS_READ_LIMIT = 1 << 20 };
+FILE *FS_OpenRead(const char *path, const char *mode);
+FILE *FS_OpenUpdate(const char *path);  // "r+b", no size limit (the data log)
+// 1 when FS_OpenRead would take path: a regular file (links followed) that
+// can be read and is not over FS_READ_LIMIT bytes. Says nothing on the console.
+int FS_IsFile(const char *path);
+// A file is saved by writing a new one beside it and renaming that over it
+// when complete. FS_CreateTemp makes the new file (nullptr with errno);
+// FS_Commit closes it and puts it in place of path, first keeping the old
+// file's bytes as `keep` when that is given. 0 when done, otherwise the
+// errno value, with path untouched and the temporary file removed.
+FILE *FS_CreateTemp(const char *tmp);
+int FS_Commit(FILE *fh, const char *tmp, const char *path, const char *keep);
+// Tests: every later save fails with err (0 ends that). A headless run gets
+// the same with TARVIX_FS_FAIL=ENOSPC (or EDQUOT, EIO, EROFS, EACCES, EPERM)
+// in its environment.
+void EMU_FsFailWrites(int err);
 
 // ---------------------------------------------------------------- other devices
 void BACKLIGHT_Init();
@@ -243,6 +285,13 @@ const char *CONSOLE_Captured();
 void CONSOLE_CaptureEnd();
 // Silence the console's own output (capture still works); used by headless runs that want it.
 void CONSOLE_SetQuiet(int quiet);
+// One error line on standard error (printf format), escaped as the console
+// escapes: bad options and script lines of the host program.
+void CONSOLE_Error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// The console's form of the character at s (left bytes from there): itself,
+// or \xHH for each byte of a control character. Writes at most 8 bytes to
+// out, returns how many.
+size_t CONSOLE_Escape(const char *s, size_t left, char *out);
 
 // [area: core] additions
 // Start-up and the event loop.
@@ -250,6 +299,11 @@ void Init();
 [[noreturn]] void MAIN_Run();  // start-up, then the main loop for ever
 void MAIN_Start();             // start-up up to the first drawn screen (benchmarks)
 void EventLoop();
+// Saves the model and the settings before the run ends. 1 when both reached
+// the disk (or nothing changed); otherwise the power key's request is taken
+// back and the save-failed dialog offers `retry` (Ok) or ending without
+// saving (Cancel), and 0 is returned: the run goes on.
+int MAIN_SaveBeforeEnd(void (*retry)(void *));
 void TOUCH_Handler();
 void Banner();
 [[noreturn]] void debug_switches();
@@ -279,11 +333,14 @@ struct EmuOptions {
     int mute;
     int radio_time_real;  // --radio-time real
     int radio_bench;      // --radio-bench [noack]: RADIO_BENCH_ACK or RADIO_BENCH_NOACK
-    int radio_receiver;   // --radio-bench receiver: the bench receiver of the model's protocol
+    int scale = 0;        // --scale N: the window drawn N times larger (0: not given, 1)
+    int radio_receiver = 0;  // --radio-bench receiver: the bench receiver of the model's protocol
 };
 extern struct EmuOptions emu_options;
 // The window's close dialog, answered: save (1) or not (0), then exit 0.
-[[noreturn]] void EMU_CloseAndExit(int save);
+// The window's close dialog, answered: with save, what changed is saved
+// first; when that fails, the save-failed dialog is shown and the run goes on.
+void EMU_CloseAndExit(int save);
 // Screen image as PNG; 1 on success.
 int EMU_WritePng(const char *path, const u8 *rgb, int width, int height);
 // Radio trace to a file (--trace-radio): one line per chip-select frame.

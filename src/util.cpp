@@ -1,5 +1,4 @@
 // Small helpers shared by every module.
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -114,13 +113,9 @@ int exact_atoi(const char *str) {
 }
 
 int fexists(const char *path) {
-    // fopen succeeds on a directory here, but no caller can read one as a file.
-    struct stat st;
-    if (!path || stat(path, &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-    FILE *fh = fopen(path, "r");
-    if (!fh) return 0;
-    fclose(fh);
-    return 1;
+    // Only what a reader would take: a regular file (a FIFO or a device would
+    // hold up whoever opens it).
+    return FS_IsFile(path);
 }
 
 void Delay(u32 count) {

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "target.h"
+#include "target/common/emu/joystick.h"
 #include "target/zadu12/browser/browser.h"
 
 namespace {
@@ -48,6 +50,33 @@ TEST_F(BrowserEvents, StickPositionsReachTheInputsAndAreHeldInRange) {
 TEST_F(BrowserEvents, StickOutsideTheTableChangesNothing) {
     for (s32 bad : {0, 11, -1, 31, 1 << 30}) send(BROWSER_SET_STICK, bad, 10);
     for (int i = 1; i <= INP_HAS_CALIBRATION; i++) EXPECT_EQ(CHAN_ReadInput(i), -10000) << i;
+}
+
+// The gimbals give any value, held in range, until a key steps the input on.
+TEST_F(BrowserEvents, AxisValuesAreFullResolutionAndHeldInRange) {
+    struct Case {
+        s32 input, value, expect;
+    } cases[] = {{1, 1234, 1234}, {2, -9999, -9999}, {3, 0, 0}, {4, 20000, 10000}, {10, -1 << 30, -10000}};
+    for (const Case &c : cases) {
+        send(BROWSER_SET_AXIS, c.input, c.value);
+        EXPECT_EQ(CHAN_ReadInput(c.input), c.expect) << c.input << " set to " << c.value;
+    }
+    for (s32 bad : {0, 11, -1}) send(BROWSER_SET_AXIS, bad, 5000);
+    EXPECT_EQ(CHAN_ReadInput(5), -10000);
+    EMU_ClearFineInputs();
+}
+
+// Saving and taking a model file wait for the main loop: the events only
+// leave the request (a slot held in 0..255, 0 meaning none).
+TEST_F(BrowserEvents, SaveAndModelFileWaitForTheMainLoop) {
+    browser_requests = {};
+    send(BROWSER_SAVE);
+    EXPECT_EQ(browser_requests.save, 1);
+    for (auto [slot, expect] : {std::pair{7, 7}, {300, 255}, {-4, 0}}) {
+        send(BROWSER_IMPORT_MODEL, slot);
+        EXPECT_EQ(browser_requests.import_slot, expect) << slot;
+    }
+    browser_requests = {};
 }
 
 TEST_F(BrowserEvents, SwitchPositionsSelectOneInputEach) {

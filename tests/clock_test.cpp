@@ -183,16 +183,70 @@ TEST_F(VirtualClock, RealTimeCounter) {
 }
 
 // The real tick in a child process: the work must run on the main thread
-// (it interrupts it like an interrupt), at the stated rates.
+// (it interrupts it like an interrupt), on the stated schedule. What a
+// loaded machine changes is only how late a run comes, so the checks are
+// about the schedule, never about wall-clock rates: no run before it is due,
+// every due time a whole number of periods after the first (a late run, or
+// a stall, moves no later one and loses none), and the runs keep coming.
 namespace {
 pid_t main_tid;
 volatile int wrong_thread;
-volatile int proto_calls;
+u8 raised;  // the bits of priority_ready seen set
 u16 tid_cb() {
     if (syscall(SYS_gettid) != main_tid) wrong_thread = 1;
     if (!CLOCK_InTick()) wrong_thread = 1;
-    proto_calls = proto_calls + 1;
     return 10;
+}
+
+struct TickSlot {
+    int id;
+    u32 period;
+    u32 first_due;
+};
+TickSlot tick_slots[] = {{MEDIUM_PRIORITY, 5, 0}, {LOW_PRIORITY, 100, 0}, {LAST_PRIORITY, 10, 0}};
+
+void block_tick(bool block) {
+    sigset_t tick;
+    sigemptyset(&tick);
+    sigaddset(&tick, SIGALRM);
+    pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &tick, nullptr);
+}
+
+// One look at the clock and every slot with the tick held off, so that they
+// belong together. 0 while all is well, else the failure's exit code.
+// `runs` gets the run count of each slot.
+int check_schedule(u32 runs[3]) {
+    block_tick(true);
+    raised = (u8)(raised | priority_ready);
+    u32 now = CLOCK_getms();
+    u32 due[3];
+    for (int i = 0; i < 3; i++) {
+        runs[i] = EMU_ClockRuns(tick_slots[i].id);
+        due[i] = EMU_ClockDue(tick_slots[i].id);
+    }
+    block_tick(false);
+    for (int i = 0; i < 3; i++) {
+        const TickSlot &t = tick_slots[i];
+        if (due[i] != t.first_due + runs[i] * t.period) return 10 + i;  // a run moved the schedule
+        s32 since = (s32)(now - t.first_due);
+        u32 most = since < 0 ? 0 : (u32)since / t.period + 1;
+        if (runs[i] > most) return 20 + i;  // a run before its time
+    }
+    return 0;
+}
+
+// Polls the schedule until every slot has run `want` more times than in
+// `from`, checking it all the while. A machine too loaded to keep the rate
+// only makes this take longer; 60 s of it means the tick stopped.
+int run_until(const u32 from[3], const u32 want[3], u32 to[3]) {
+    u32 start = CLOCK_getms();
+    for (;;) {
+        if (int bad = check_schedule(to)) return bad;
+        bool done = true;
+        for (int i = 0; i < 3; i++) done = done && to[i] - from[i] >= want[i];
+        if (done) return 0;
+        if (CLOCK_getms() - start > 60000) return 30;
+    }
 }
 
 int run_real_tick() {
@@ -200,48 +254,33 @@ int run_real_tick() {
     main_tid = (pid_t)syscall(SYS_gettid);
     CLOCK_Init();
     priority_ready = 0;
+    block_tick(true);
     CLOCK_SetMsecCallback(LOW_PRIORITY, 100);
     CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
     CLOCK_StartTimer(10, tid_cb);
-    int low = 0, medium = 0;
-    u32 start = CLOCK_getms();
-    while (CLOCK_getms() - start < 1000) {
-        if (priority_ready & 2) {
-            PRIORITY_CLEAR(LOW_PRIORITY);
-            low++;
-        }
-        if (priority_ready & 1) {
-            PRIORITY_CLEAR(MEDIUM_PRIORITY);
-            medium++;
-        }
-    }
-    if (wrong_thread) return 3;
-    // Generous bounds: a loaded machine delays ticks, catch-up evens them out.
-    if (low < 8 || low > 11) return 4;
-    if (medium < 150 || medium > 201) return 5;
-    if (proto_calls < 70 || proto_calls > 101) return 6;
+    for (TickSlot &t : tick_slots) t.first_due = EMU_ClockDue(t.id);
+    block_tick(false);
 
-    // A 50 ms stall (the tick held off): the ten owed mixer runs follow one
-    // per millisecond, on top of the regular ones.
-    sigset_t tick;
-    sigemptyset(&tick);
-    sigaddset(&tick, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &tick, nullptr);
-    start = CLOCK_getms();
+    // Half a second's worth of runs of each slot.
+    const u32 none[3] = {0, 0, 0}, half_second[3] = {100, 5, 50};
+    u32 runs[3];
+    if (int bad = run_until(none, half_second, runs)) return bad;
+    if (raised != 3) return 4;  // the event loop is told of mixer runs and slow ticks
+
+    // A 50 ms stall (the tick held off): the ten owed mixer runs stay owed
+    // and follow; nothing is skipped.
+    block_tick(true);
+    u32 start = CLOCK_getms();
     while (CLOCK_getms() - start < 50) {
     }
-    PRIORITY_CLEAR(MEDIUM_PRIORITY);
-    pthread_sigmask(SIG_UNBLOCK, &tick, nullptr);
-    medium = 0;
-    start = CLOCK_getms();
-    while (CLOCK_getms() - start < 40) {
-        if (priority_ready & 1) {
-            PRIORITY_CLEAR(MEDIUM_PRIORITY);
-            medium++;
-        }
-    }
-    // 40 ms give 8 regular runs; without catch-up that would be all.
-    if (medium < 14 || medium > 19) return 7;
+    priority_ready = 0;
+    raised = 0;
+    block_tick(false);
+    const u32 after_stall[3] = {20, 1, 10};
+    u32 later[3];
+    if (int bad = run_until(runs, after_stall, later)) return bad;
+    if (raised != 3) return 5;
+    if (wrong_thread) return 3;
     return 0;
 }
 }  // namespace

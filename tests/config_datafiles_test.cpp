@@ -1,5 +1,6 @@
 // Every text file shipped in the data directory loads without a single
 // complaint from its reader.
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -146,6 +147,64 @@ TEST_F(DataFiles, TemplatesLoadCleanly) {
         EXPECT_EQ(Console(), "") << name;
         EXPECT_NE(Model.mixers[0].src, 0) << name;
     }
+}
+
+// The switches a model file gives its mixers and its channels' safety
+// switches, read from the text: one "src switch" entry per mixer section
+// ("-" without a switch) and one "safetysw" entry per channel that has one,
+// sorted, whatever channels the entries sit on.
+std::vector<std::string> SwitchesInFile(const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line, section, src, sw;
+    auto flush = [&] {
+        if (section == "[mixer]" && !src.empty())
+            out.push_back("mixer " + src + " " + (sw.empty() ? "-" : sw));
+        src.clear();
+        sw.clear();
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            flush();
+            section = line;
+        } else if (section == "[mixer]" && line.rfind("src=", 0) == 0) {
+            src = line.substr(4);
+        } else if (section == "[mixer]" && line.rfind("switch=", 0) == 0) {
+            sw = line.substr(7);
+        } else if (section.rfind("[channel", 0) == 0 && line.rfind("safetysw=", 0) == 0) {
+            out.push_back("safety " + line.substr(9));
+        }
+    }
+    flush();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A template loaded onto a model of any protocol keeps every switch it
+// gives: the channels may move to the protocol's order, the switches may not
+// (the standard helicopter's throttle hold once moved to the gear switch for
+// protocols that send the throttle first). The saved model keeps them too,
+// and reads back to the same file.
+TEST_F(DataFiles, TemplatesKeepTheirSwitchesOnEveryProtocol) {
+    for (const std::string &name : Files("template")) {
+        const std::vector<std::string> want = SwitchesInFile(Read("template/" + name));
+        ASSERT_FALSE(want.empty()) << name;
+        for (int p = PROTOCOL_NONE; p < PROTOCOL_COUNT; p++) {
+            SCOPED_TRACE(name + " on " + ProtocolNames[p]);
+            Write("models/model1.ini",
+                  std::string("name=T\ntype=heli\n[radio]\nprotocol=") + ProtocolNames[p] + "\n");
+            CONFIG_ReadModel(1);
+            ASSERT_EQ(Model.protocol, p);
+            ASSERT_EQ(CONFIG_ReadTemplate(name.c_str()), 1);
+            ASSERT_EQ(CONFIG_WriteModel(1), 1);
+            const std::string saved = Read("models/model1.ini");
+            EXPECT_EQ(SwitchesInFile(saved), want) << saved;
+            CONFIG_ReadModel(1);
+            ASSERT_EQ(CONFIG_WriteModel(1), 1);
+            EXPECT_EQ(Read("models/model1.ini"), saved);
+        }
+    }
+    Console();
 }
 
 TEST_F(DataFiles, DisplayStyle) {

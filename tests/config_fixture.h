@@ -12,6 +12,7 @@
 
 #include "support/console_reader.h"
 #include "support/scratch_dir.h"
+#include "config/values.h"
 #include "target.h"
 
 class ConfigDir : public ::testing::Test {
@@ -23,8 +24,11 @@ class ConfigDir : public ::testing::Test {
             std::filesystem::create_directory(d);
         }
         CONSOLE_CaptureBegin();
+        CONFIG_SaveFailuresReset();
     }
     void TearDown() override {
+        EMU_FsFailWrites(0);
+        CONFIG_SaveFailuresReset();
         CONSOLE_CaptureEnd();
         scratch_.leave();
     }

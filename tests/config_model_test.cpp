@@ -549,7 +549,7 @@ TEST_F(ModelFile, FailedSaveKeepsTheOldFile) {
     int result = WithFileSizeLimit(16, [] { return CONFIG_WriteModel(5); });
 
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Console(), "Couldn't write file: models/model5.ini\n");
+    EXPECT_EQ(Console(), "Couldn't save models/model5.ini: File too large\n");
     EXPECT_EQ(Read("models/model5.ini"), old);
     EXPECT_FALSE(std::filesystem::exists("models/model5.ini.tmp"));
 }
@@ -558,7 +558,9 @@ TEST_F(ModelFile, UncreatableFileIsReported) {
     std::filesystem::remove_all("models");
     Console();
     EXPECT_EQ(CONFIG_WriteModel(3), 0);
-    EXPECT_EQ(Console(), "Couldn't open file: models/model3.ini\n");
+    EXPECT_EQ(Console(),
+              "Couldn't open file: models/model3.ini\n"
+              "Couldn't save models/model3.ini: No such file or directory\n");
 }
 
 TEST_F(ModelFile, TemplateKeepsModelSettings) {
@@ -573,8 +575,14 @@ TEST_F(ModelFile, TemplateKeepsModelSettings) {
     EXPECT_EQ(Model.num_channels, 9);
     EXPECT_STREQ(Model.virtname[0], "Col");
     EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    // The model's own mixer is gone; the template's throttle mixer is on the
+    // throttle channel, copied for each flight mode of the standard layout.
     EXPECT_EQ(Model.mixers[0].src, 3);
-    EXPECT_EQ(Model.mixers[1].src, 0);
+    for (const struct Mixer &m : Model.mixers) {
+        if (m.src) {
+            EXPECT_EQ(m.src, 3);
+        }
+    }
     EXPECT_EQ(Model.limits[0].max, 150);
     EXPECT_EQ(Model.limits[5].max, 100);
     EXPECT_EQ(Model.trims[0].src, 0);

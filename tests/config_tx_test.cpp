@@ -117,7 +117,7 @@ TEST_F(TxFile, FailedSaveKeepsTheOldFile) {
     Console();
     int result = WithFileSizeLimit(32, [] { return CONFIG_WriteTx(); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Console(), "Couldn't write file: tx.ini\n");
+    EXPECT_EQ(Console(), "Couldn't save tx.ini: File too large\n");
     EXPECT_EQ(Read("tx.ini"), old);
 }
 }  // namespace

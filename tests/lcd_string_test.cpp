@@ -203,7 +203,9 @@ TEST_F(LcdString, SetFontKeepsTheCurrentFontWhenAnotherCannotBeOpened) {
         {empty, "Failed to read height from font\n"},
         {truncated, "Failed to parse font range table\n"},
         {too_many, "Failed to parse font range table\n"},  // 21 ranges do not fit the table
-        {42, "Couldn't open font file: media/.fon\n"},
+        // Numbers no display style gave a name: the message names the number.
+        {9, "Couldn't open font 9: the display style names no font file for it\n"},
+        {42, "Couldn't open font 42: the display style names no font file for it\n"},
     };
     for (const Case &c : cases) {
         CONSOLE_CaptureBegin();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "buttons.h"
 #include "config/display.h"
@@ -15,9 +17,12 @@
 #include "config/layout.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "config/values.h"
 #include "gui/gui.h"
 #include "pages/480x272x16/model_pages.h"
 #include "pages/480x272x16/pages.h"
+#include "inputs.h"
+#include "mixer.h"
 #include "protocol/protocol.h"
 #include "screen/480x272x16/lcd.h"
 #include "support/scratch_dir.h"
@@ -32,6 +37,7 @@ class ModelPages : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(scratch_.enter("tarvix-modelpages", true));
         CONSOLE_CaptureBegin();
+        CONFIG_SaveFailuresReset();
         EMU_ClockSetVirtual(1);
         EMU_ClockReset();
         BUTTON_Reset();
@@ -45,6 +51,8 @@ class ModelPages : public ::testing::Test {
         PAGE_PushByID(PAGEID_MODEL, 0);
     }
     void TearDown() override {
+        EMU_FsFailWrites(0);
+        CONFIG_SaveFailuresReset();
         GUI_TouchRelease();
         PAGE_RemoveAllObjects();
         GUI_HandleButtons(0);
@@ -292,6 +300,117 @@ TEST_F(ModelPages, ProtocolChangeReordersChannelsAndClearsOptions) {
     EXPECT_EQ(TextAt(216, 164), "None");
 }
 
+// A standard helicopter keeps its hold switch whichever protocol is chosen,
+// also after a save and a load: the hold is the throttle channel's safety
+// switch and the last pitch mixer, wherever the protocol puts the throttle.
+TEST_F(ModelPages, StandardHeliKeepsItsHoldSwitchOnEveryProtocol) {
+    Model.type = MODELTYPE_HELI;
+    ASSERT_EQ(CONFIG_ReadTemplate("heli_std.ini"), 1);
+    PAGE_RemoveAllObjects();
+    PAGE_PushByID(PAGEID_MODEL, 0);
+    const u8 hold_pos0 = (u8)INPUT_GetFirstSwitch(INP_HOLD1);
+    auto check = [&](const char *when) {
+        const u8 *order = ProtocolChannelMap[Model.protocol] ? ProtocolChannelMap[Model.protocol] : EATRG;
+        int thr = 0;
+        while (order[thr] != INP_THROTTLE) thr++;
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(Model.limits[c].safetysw, c == thr ? INP_HOLD1 : 0) << when << " channel " << c + 1;
+        struct Mixer pitch[8];
+        const int n = MIXER_GetMixers(14, pitch, 8);  // virtual channel 3
+        ASSERT_EQ(n, 4) << when;
+        EXPECT_EQ(pitch[3].sw, 0x80 | hold_pos0) << when;
+        EXPECT_EQ(pitch[1].sw, INP_FMOD1) << when;
+    };
+    for (int p = PROTOCOL_DEVO + 1; p < PROTOCOL_COUNT; p++) {
+        Right(164);
+        ASSERT_EQ(Model.protocol, p);
+        SCOPED_TRACE(ProtocolNames[p]);
+        check("chosen");
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        CONFIG_ReadModel(1);
+        check("loaded");
+    }
+}
+
+// The ranges of the current protocol's options, read from its table: a
+// name, its value texts, an empty entry; numbers when the first two values
+// are whole numbers, not both 0, with at most a third (non-zero) one.
+struct OptionSpan {
+    std::string name;
+    int lo, hi;
+};
+std::vector<OptionSpan> OptionSpans() {
+    auto whole = [](const char *t, int *v) {
+        char *end = nullptr;
+        const long n = strtol(t, &end, 10);
+        *v = (int)n;
+        return *t && *end == '\0';
+    };
+    std::vector<OptionSpan> spans;
+    const char *const *o = PROTOCOL_GetOptions();
+    while (o && *o && spans.size() < NUM_PROTO_OPTS) {
+        int n = 0;
+        while (o[1 + n]) n++;
+        int a = 0, b = 0, c = 0;
+        const bool numbers = n >= 2 && whole(o[1], &a) && whole(o[2], &b) && (a || b) &&
+                             (n == 2 || (n == 3 && whole(o[3], &c) && c));
+        spans.push_back(numbers ? OptionSpan{o[0], a, b} : OptionSpan{o[0], 0, n - 1});
+        o += n + 2;
+    }
+    return spans;
+}
+
+// Stepping from USBHID to TESTRF and saving gave "RF Channel=0" and
+// "Rate(ms)=0", outside the table's 1..85 and 5..50.
+TEST_F(ModelPages, ProtocolChangeSavesOptionsInsideTheirRanges) {
+    MODELPAGE_ChangeProtocol(PROTOCOL_USBHID);
+    Right(164);
+    ASSERT_EQ(Model.protocol, PROTOCOL_TESTRF);
+    CONFIG_SaveModelIfNeeded();
+    const std::string saved = Read("models/model1.ini");
+    EXPECT_NE(saved.find("[protocol_opts]\nRadio=CYRF6936\nTx Power=0\nRF Channel=1\nRate(ms)=5\n"),
+              std::string::npos)
+        << saved;
+}
+
+// After a change from any protocol to any other every option is inside its
+// range, and the model saved then starts without a single repair.
+TEST_F(ModelPages, EveryProtocolChangeLeavesTheOptionsInRange) {
+    for (int to = PROTOCOL_NONE; to < PROTOCOL_COUNT; to++) {
+        SCOPED_TRACE(ProtocolNames[to]);
+        for (int from = PROTOCOL_NONE; from < PROTOCOL_COUNT; from++) {
+            if (from == to) continue;
+            MODELPAGE_ChangeProtocol(from);
+            // The old protocol's options at the top of their ranges.
+            const std::vector<OptionSpan> old = OptionSpans();
+            for (size_t k = 0; k < old.size(); k++) Model.proto_opts[k] = (s16)old[k].hi;
+            MODELPAGE_ChangeProtocol(to);
+            ASSERT_EQ(Model.protocol, to);
+            const std::vector<OptionSpan> spans = OptionSpans();
+            for (size_t k = 0; k < spans.size(); k++) {
+                EXPECT_GE(Model.proto_opts[k], spans[k].lo)
+                    << "from " << ProtocolNames[from] << ": " << spans[k].name;
+                EXPECT_LE(Model.proto_opts[k], spans[k].hi)
+                    << "from " << ProtocolNames[from] << ": " << spans[k].name;
+            }
+            for (size_t k = spans.size(); k < NUM_PROTO_OPTS; k++) EXPECT_EQ(Model.proto_opts[k], 0);
+        }
+        s16 saved[NUM_PROTO_OPTS];
+        memcpy(saved, Model.proto_opts, sizeof(saved));
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        CONFIG_ReadModel(1);
+        ASSERT_EQ(Model.protocol, to);
+        PROTOCOL_Init(1);
+        PROTOCOL_GetOptions();
+        PROTOCOL_DeInit();
+        // iNAV draws its link address into two zero options at start (the
+        // model keeps it); that fills, it does not repair.
+        if (to != PROTOCOL_INAV) {
+            EXPECT_EQ(memcmp(saved, Model.proto_opts, sizeof(saved)), 0);
+        }
+    }
+}
+
 TEST_F(ModelPages, PowerIsFixedWithoutAnAmplifierAndComesBackWithOne) {
     Right(208, 1);  // 30mW to 100mW
     ASSERT_EQ(Model.tx_power, TXPOWER_100mW);
@@ -422,22 +541,36 @@ TEST_F(ModelPages, GermanTextsOnTheSetupPageAndTheLists) {
 }
 
 // ---------------------------------------------------------------- list page
-TEST_F(ModelPages, ModelListStopsAtTheFirstGapAndSelectsTheCurrentModel) {
+TEST_F(ModelPages, ModelListShowsEveryFileAcrossGapsAndSelectsTheCurrentModel) {
     Write("models/model5.ini", "name=Five\n");
+    Write("models/model200.ini", "name=Far\ntype=multi\n");
     strlcpy(Model.name, "Edited", sizeof(Model.name));
     Middle(60);  // Load...
     ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
-    EXPECT_EQ(LOADSAVE_Count(), 3);
+    EXPECT_EQ(LOADSAVE_Count(), 5);
     EXPECT_EQ(Row(0), "1: Edited (unsaved)");
     EXPECT_EQ(Row(1), "2: Heli 450");
     EXPECT_EQ(Row(2), "3: Quad 250");
-    EXPECT_EQ(Row(3), "");
+    EXPECT_EQ(Row(3), "5: Five");
+    EXPECT_EQ(Row(4), "200: Far");
+    EXPECT_EQ(Row(5), "");
     EXPECT_EQ(GUI_GetSelected(), At(88, 40));
     EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/plane.bmp");
     // Enter on the current model closes the list without reading it again.
     Key(BUT_ENTER);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_STREQ(Model.name, "Edited");
+
+    // The model past the gaps loads, and the list then selects its row.
+    Middle(60);
+    for (int i = 0; i < 4; i++) Key(BUT_DOWN);
+    EXPECT_STREQ(LOADSAVE_IconPath(), "modelico/multi.bmp");
+    Key(BUT_ENTER);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 200);
+    EXPECT_STREQ(Model.name, "Far");
+    Middle(60);
+    EXPECT_EQ(LOADSAVE_Selected(), 4);
+    EXPECT_EQ(Text(GUI_GetSelected()), "200: Far");
 }
 
 TEST_F(ModelPages, ScrolledListActsOnTheRowShown) {
@@ -477,6 +610,118 @@ TEST_F(ModelPages, LoadingAnotherModelSavesTheOldOneAndTheTransmitter) {
     EXPECT_EQ(Read("models/model1.ini").rfind("name=Edited\n", 0), 0u);
     EXPECT_EQ(Read("tx.ini").rfind("current_model=3\n", 0), 0u);
     EXPECT_EQ(TextAt(216, 164), "DSMX");
+}
+
+// A model whose changes cannot be saved is not left: the list stays, and the
+// dialog names the file and why; Ok tries again, Cancel stays.
+TEST_F(ModelPages, LoadingAnotherModelWhenTheSaveFailsStaysAndSaysWhy) {
+    const std::string model1 = Read("models/model1.ini");
+    strlcpy(Model.name, "Edited", sizeof(Model.name));
+    EMU_FsFailWrites(ENOSPC);
+    Middle(60);
+    Key(BUT_DOWN);
+    Key(BUT_DOWN);
+    Key(BUT_ENTER);  // model 3
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.title, "Save failed");
+    EXPECT_EQ(
+        Question(),
+        "Couldn't save models/model1.ini:\nNo space left on device\n\nOk: try again\nCancel: stay on this "
+        "model");
+    EXPECT_EQ(GUI_GetSelected(), &gui_objs.dialog.but1.header) << "Enter tries again";
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
+    EXPECT_EQ(Read("models/model1.ini"), model1);
+
+    // Trying again while the disk is still full asks again.
+    Key(BUT_ENTER);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_EQ(GUI_GetSelected(), &gui_objs.dialog.but1.header);
+    Answer(false);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_STREQ(Model.name, "Edited");
+    EXPECT_TRUE(CONFIG_IsModelChanged());
+
+    // Space freed: the same choice now saves and loads.
+    Tap(440, 15);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EMU_FsFailWrites(0);
+    Answer(true);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 3);
+    EXPECT_EQ(Read("models/model1.ini").rfind("name=Edited\n", 0), 0u);
+    EXPECT_EQ(Read("tx.ini").rfind("current_model=3\n", 0), 0u);
+    EXPECT_EQ(CONFIG_SaveFailures(), 0);
+}
+
+// The power key on a full disk: the run goes on with the dialog; Cancel ends
+// it without saving (status 3), Ok with space freed saves and ends it (0).
+TEST_F(ModelPages, PowerKeyOnAFullDiskTriesAgainOrEndsWithoutSaving) {
+    const std::string model1 = Read("models/model1.ini");
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Ok" : "Cancel");
+        EXPECT_EXIT(
+            {
+                strlcpy(Model.name, "Edited", sizeof(Model.name));
+                EMU_FsFailWrites(ENOSPC);
+                gui.powerdown = 1;
+                EventLoop();
+                if (!PAGE_DialogVisible()) exit(10);
+                if (PWR_CheckPowerSwitch()) exit(11);  // the key's request was taken back
+                if (Read("models/model1.ini") != model1) exit(12);
+                if (retry) EMU_FsFailWrites(0);
+                DialogClose(&gui_objs.dialog.header, retry ? 1 : 0);
+                exit(13);  // the dialog's answer ends the run either way
+            },
+            ::testing::ExitedWithCode(retry ? 0 : 3), "");
+        EXPECT_EQ(Read("models/model1.ini").rfind("name=Edited\n", 0) == 0, retry);
+    }
+}
+
+TEST_F(ModelPages, FailedCopyOrSettingsSaveIsShownWhereThePilotIs) {
+    // A copy to a free slot on a read-only disk: Cancel goes back to the list
+    // and lets that copy go.
+    strlcpy(Model.name, "Copy", sizeof(Model.name));
+    Right(60);
+    Middle(60);  // Copy To...
+    for (int i = 0; i < 3; i++) Key(BUT_DOWN);
+    EMU_FsFailWrites(EROFS);
+    Key(BUT_ENTER);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_EQ(
+        Question(),
+        "Couldn't save models/model4.ini:\nRead-only file system\n\nOk: try again\nCancel: back to the list");
+    Answer(false);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
+    EXPECT_FALSE(fs::exists("models/model4.ini"));
+    EXPECT_EQ(CONFIG_SaveFailures(), 0) << "the copy was given up";
+    Key(BUT_EXIT);
+
+    // Loading an unchanged model only has the settings to save: the model
+    // changes, and the page it goes back to says that tx.ini was not saved.
+    strlcpy(Model.name, "Trainer", sizeof(Model.name));
+    ASSERT_FALSE(CONFIG_IsModelChanged());
+    Left(60);  // back to Load
+    ASSERT_EQ(TextAt(216, 60), "Load...");
+    Middle(60);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_LOADSAVE);
+    Key(BUT_DOWN);
+    Key(BUT_ENTER);
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 2);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_EQ(Question(),
+              "Couldn't save tx.ini:\nRead-only file system\n\nOk: try again\nCancel: go on without saving");
+    Answer(false);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(CONFIG_SaveFailures(), 1) << "still owed: the next save tries again";
+    EMU_FsFailWrites(0);
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 1);
+    EXPECT_EQ(Read("tx.ini").rfind("current_model=2\n", 0), 0u);
+    EXPECT_EQ(CONFIG_SaveFailures(), 0);
 }
 
 TEST_F(ModelPages, SaveAsLeavesTheLoadedFileAndMakesTheCopyCurrent) {
@@ -617,6 +862,17 @@ TEST_F(ModelPages, LayoutListShowsLayoutsThenModels) {
     int elems = 0;
     for (const struct elem &e : Model.pagecfg2.elem) elems += ELEM_USED(&e) ? 1 : 0;
     EXPECT_GE(elems, 12);
+
+    // A model past a gap lends its layout too.
+    Write("models/model7.ini", "name=Seven\n[gui-480x272]\nBattery=400,140\n");
+    PAGE_PushByID(PAGEID_LOADSAVE, LOAD_LAYOUT);
+    ASSERT_EQ(LOADSAVE_Count(), 7);
+    EXPECT_EQ(Row(6), "Seven(M)");
+    Tap(100, 40 + 24 * 6 + 12);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    elems = 0;
+    for (const struct elem &e : Model.pagecfg2.elem) elems += ELEM_USED(&e) ? 1 : 0;
+    EXPECT_EQ(elems, 1);
 }
 
 TEST_F(ModelPages, MissingDirectoriesAndFilesGiveEmptyOrMarkedRows) {

@@ -1,9 +1,13 @@
 // The splash, USB, debug log, language and datalog pages, on the shipped
 // data directory.
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
+#include "config/model.h"
+#include "config/tx.h"
 #include "datalog.h"
 #include "page_fixture.h"
 #include "support/bmp_builder.h"
@@ -69,6 +73,38 @@ TEST_F(SplashPage, PictureCentredWhenItFitsAndTheVersionBelow) {
     EXPECT_FALSE(OBJ_IS_USED(&so.splash_image.header));
     EXPECT_EQ(so.version.header.box.x, 0);
     EXPECT_EQ(so.version.header.box.y, 50 + 141);
+}
+
+// A model file or tx.ini that did not load cleanly is named at the foot of
+// the start screen, even without a splash delay; a clean start says nothing.
+TEST_F(SplashPage, NamesADamagedFileAndItsBadLine) {
+    struct splash_obj &so = gui_objs.u.splash;
+    EXPECT_FALSE(OBJ_IS_USED(&so.notice[0].header));
+    EXPECT_FALSE(OBJ_IS_USED(&so.notice[1].header));
+
+    std::ofstream("models/model1.ini", std::ios::app) << "not a pair\n";
+    std::ofstream("tx.ini") << "\n[touch]\nxscale\n";
+    CONFIG_LoadTx();
+    CONFIG_ReadModel(1);
+    Transmitter.splash_delay = 0;
+    PAGE_Init();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_SPLASH) << "the notice is shown for a while";
+    ASSERT_TRUE(OBJ_IS_USED(&so.notice[0].header));
+    const int lines =
+        (int)std::count(std::istreambuf_iterator<char>(std::ifstream("models/model1.ini").rdbuf()),
+                        std::istreambuf_iterator<char>(), '\n');
+    EXPECT_EQ(label_text(&so.notice[0]), "models/model1.ini is damaged at line " + std::to_string(lines));
+    EXPECT_EQ(label_text(&so.notice[1]), "tx.ini is damaged at line 3");
+    EXPECT_EQ(so.notice[1].header.box.y + 12, 272) << "the last line at the foot";
+    EXPECT_LT(so.notice[0].header.box.y, so.notice[1].header.box.y);
+    events(36);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
+
+    std::ofstream("tx.ini") << "splash_delay=0\n";
+    CONFIG_LoadTx();
+    CONFIG_ReadModel(2);
+    PAGE_Init();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "clean files: no splash without a delay";
 }
 
 // ---------------------------------------------------------------- USB

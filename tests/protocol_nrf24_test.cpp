@@ -430,6 +430,7 @@ struct ModuleCase {
     u8 sw_value;      // its low 4 bits with channels 6 and 8 on, 5 and 7 off
     const char *console;
     u32 run_ms;
+    bool binds_past_run = false;  // the binding outlasts the run (interleaved bind packets)
 };
 
 bool first_is(const Bytes &p, u8 v) {
@@ -558,13 +559,14 @@ TEST_F(Nrf24ModulesTest, PacketsPeriodsBindingAndChannels) {
          [](const Bytes &p) { return first_is(p, 0xB1); },
          12,
          {600},
-         13,
+         50,  // one a period: binding lasts 8 s of protocol time, past this run
          read_bluefly,
          25,
          -1,
          0,
          "Effective id: ",
-         30000},
+         30000,
+         true},
         {"CG023",
          PROTOCOL_CG023,
          {0, 1, 0, 0},
@@ -775,7 +777,11 @@ TEST_F(Nrf24ModulesTest, PacketsPeriodsBindingAndChannels) {
             continue;
         }
         EXPECT_EQ(binds, c.bind_packets);
-        EXPECT_EQ(PROTOCOL_Binding(), 0u) << "binding is over";
+        if (c.binds_past_run) {
+            EXPECT_NE(PROTOCOL_Binding(), 0u) << "binding goes on";
+        } else {
+            EXPECT_EQ(PROTOCOL_Binding(), 0u) << "binding is over";
+        }
         ASSERT_GE(data.size(), 2 * c.gaps.size() + 1);
         for (size_t i = 1; i < data.size(); i++) {
             EXPECT_EQ(data[i].payload.size(), c.data_len);

@@ -17,6 +17,7 @@
 
 #include "support/emu_run.h"
 #include "target.h"
+#include "target/zadu12/options.h"
 
 namespace fs = std::filesystem;
 
@@ -385,6 +386,46 @@ TEST(RadioReceiverScript, RefusesUnknownSensorsAndValuesOutOfRange) {
         EXPECT_NE(r.err.find(b.named), std::string::npos) << b.line << ": " << r.err;
         EXPECT_EQ(r.out.find("link:"), std::string::npos) << b.line;
         fs::remove_all(dir);
+    }
+}
+}  // namespace
+
+namespace {
+// The bench's words: noack and receiver, in either order, each once.
+TEST(RadioReceiverOptions, BenchTakesNoackAndReceiverInEitherOrder) {
+    struct Case {
+        std::vector<const char *> words;
+        bool ok;
+        int bench, receiver;
+        const char *msg;
+    } cases[] = {
+        {{"--radio-bench"}, true, RADIO_BENCH_ACK, 0, ""},
+        {{"--radio-bench", "receiver"}, true, RADIO_BENCH_ACK, 1, ""},
+        {{"--radio-bench", "noack", "receiver", "--mute"}, true, RADIO_BENCH_NOACK, 1, ""},
+        {{"--radio-bench", "receiver", "noack"}, true, RADIO_BENCH_NOACK, 1, ""},
+        {{"--radio-bench", "receiver", "receiver"}, false, 0, 0, "--radio-bench: 'receiver' given twice"},
+        {{"--radio-bench", "noack", "receiver", "noack"}, false, 0, 0, "--radio-bench: 'noack' given twice"},
+        {{"--radio-bench", "receivers"},
+         false,
+         0,
+         0,
+         "--radio-bench: expected 'noack' or nothing, got 'receivers'"},
+        {{"--mute", "receiver"}, false, 0, 0, "unexpected argument 'receiver'"},
+    };
+    for (const Case &c : cases) {
+        std::vector<const char *> argv = {"tarvix-emu"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        EmuOptions opts;
+        CliRequest req;
+        char msg[256];
+        const int ok = OPTIONS_Parse((int)argv.size(), argv.data(), &opts, &req, msg, sizeof(msg));
+        EXPECT_EQ(ok != 0, c.ok) << c.words.size() << " " << msg;
+        if (!c.ok) {
+            EXPECT_STREQ(msg, c.msg);
+            continue;
+        }
+        EXPECT_EQ(opts.radio_bench, c.bench) << msg;
+        EXPECT_EQ(opts.radio_receiver, c.receiver) << msg;
     }
 }
 }  // namespace

@@ -107,10 +107,49 @@ class ScreenFit : public PageTest {
             }
     }
 
+    // A label drawn straight on the page background (no fill, no outline)
+    // shows nothing but its text.
+    static bool bare_text(guiObject_t *o) {
+        if (o->Type != Label) return false;
+        const LabelDesc &d = ((guiLabel_t *)o)->desc;
+        return d.style != LABEL_FILL && d.style != LABEL_LISTBOX && d.fill_color == d.outline_color;
+    }
+
+    // Where a bare label's text lands: the pixels it changes on the page's
+    // own background. Boxes of neighbouring names may overlap on purpose
+    // (staggered names), their texts must not.
+    static Extent ink(guiObject_t *o) {
+        GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
+        std::vector<u16> plain(LCD_WIDTH * LCD_HEIGHT);
+        for (int y = 0; y < LCD_HEIGHT; y++)
+            for (int x = 0; x < LCD_WIDTH; x++) plain[y * LCD_WIDTH + x] = screen::at(x, y);
+        GUI_DrawObject(o);
+        Extent e;
+        for (int y = 0; y < LCD_HEIGHT; y++)
+            for (int x = 0; x < LCD_WIDTH; x++)
+                if (screen::at(x, y) != plain[y * LCD_WIDTH + x]) e.add(x, y);
+        return e;
+    }
+
     static std::string spill(guiObject_t *o) {
         Extent outside, all;
         draw_alone(o, outside, all);
         return outside.empty() ? "" : "drawn at " + outside.text();
+    }
+
+    // A text may take the style's narrow face to fit its place, but not the
+    // tiny or micro one (unreadable beside its neighbours), and is never cut
+    // short or broken over two lines.
+    // The telemetry monitor is the exception: its name boxes are 40 pixels
+    // wide by design, to keep three columns of values beside the GPS rows,
+    // and a long name takes the face it fits.
+    static std::string fit_problem(const GuiFitNote &note, PageID page) {
+        std::string p;
+        if (note.narrower >= 2 && page != PAGEID_TELEMMON)
+            p += note.narrower == 2 ? " in the tiny face" : " in the micro face";
+        if (note.cut) p += " cut with \"..\"";
+        if (note.wrapped) p += " broken over two lines";
+        return p.empty() ? p : "only fits" + p;
     }
 
     // Every spill of every page in the language loaded now.
@@ -123,7 +162,9 @@ class ScreenFit : public PageTest {
             std::vector<Extent> drawn(objs.size());
             auto name = [&](guiObject_t *o) {
                 std::ostringstream line;
-                line << type_name(o->Type) << " \"" << text_of(o) << "\" box (" << o->box.x << "," << o->box.y
+                std::string text = text_of(o);
+                for (size_t k; (k = text.find('\n')) != std::string::npos;) text.replace(k, 1, "\\n");
+                line << type_name(o->Type) << " \"" << text << "\" box (" << o->box.x << "," << o->box.y
                      << ") " << o->box.width << "x" << o->box.height;
                 return line.str();
             };
@@ -131,10 +172,22 @@ class ScreenFit : public PageTest {
                 language + ": page \"" + PAGE_GetName(id) + "\" (" + std::to_string(id) + "): ";
             for (size_t i = 0; i < objs.size(); i++) {
                 Extent outside;
+                GUI_FitNote = {};
                 draw_alone(objs[i], outside, drawn[i]);
                 if (!sized_by_text(objs[i]) && !outside.empty())
                     found.push_back(where + name(objs[i]) + " drawn at " + outside.text());
+                const std::string fit = fit_problem(GUI_FitNote, id);
+                if (!fit.empty()) found.push_back(where + name(objs[i]) + " " + fit);
             }
+            // The texts of bare labels keep clear of each other.
+            std::vector<Extent> inks(objs.size());
+            for (size_t i = 0; i < objs.size(); i++)
+                if (bare_text(objs[i])) inks[i] = ink(objs[i]);
+            for (size_t i = 0; i < objs.size(); i++)
+                for (size_t j = i + 1; j < objs.size(); j++)
+                    if (inks[i].meets(inks[j]))
+                        found.push_back(where + name(objs[i]) + " text at " + inks[i].text() + " meets " +
+                                        name(objs[j]) + " text at " + inks[j].text());
             // A text-sized label must keep clear of every other widget.
             for (size_t i = 0; i < objs.size(); i++) {
                 if (!sized_by_text(objs[i])) continue;
@@ -177,6 +230,30 @@ TEST_F(ScreenFit, CheckSeesATextRunningOutOfItsBox) {
     PAGE_RemoveAllObjects();
     GUI_CreateLabelBox(&label, 100, 100, 400, 16, &Display.font[DEFAULT_FONT], nullptr, nullptr, "Fits");
     EXPECT_EQ(spill(&label.header), "");
+}
+
+TEST_F(ScreenFit, CheckSeesTinyFacesCutTextsAndTouchingNames) {
+    Open(PAGEID_MAIN);
+    PAGE_RemoveAllObjects();
+    static guiLabel_t narrow, roomy, upper, lower;
+    LabelDesc left = Display.font[DEFAULT_FONT];
+    left.style = LABEL_LEFT;
+    // Too long for 40 pixels in any face: cut, after trying the narrower ones.
+    GUI_CreateLabelBox(&narrow, 100, 100, 40, 16, &left, nullptr, nullptr, "Prealert interval");
+    GUI_FitNote = {};
+    GUI_DrawObject(&narrow.header);
+    EXPECT_NE(fit_problem(GUI_FitNote, PAGEID_MAIN).find("cut"), std::string::npos);
+    GUI_CreateLabelBox(&roomy, 100, 130, 200, 16, &left, nullptr, nullptr, "Prealert interval");
+    GUI_FitNote = {};
+    GUI_DrawObject(&roomy.header);
+    EXPECT_EQ(fit_problem(GUI_FitNote, PAGEID_MAIN), "");
+    // Two names on lines that touch, though each keeps inside its own box.
+    LabelDesc micro = Display.font[MICRO_FONT];
+    GUI_CreateLabelBox(&upper, 100, 160, 60, 19, &micro, nullptr, nullptr, "RUD DR0");
+    GUI_CreateLabelBox(&lower, 120, 160, 60, 19, &micro, nullptr, nullptr, "\nRUD DR1");
+    ASSERT_TRUE(bare_text(&upper.header) && bare_text(&lower.header));
+    EXPECT_TRUE(ink(&upper.header).meets(ink(&lower.header)));
+    PAGE_RemoveAllObjects();
 }
 }  // namespace
 

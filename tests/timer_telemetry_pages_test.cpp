@@ -19,8 +19,9 @@ class TimerPages : public PageTest {
         memset(Model.timer, 0, sizeof(Model.timer));
         TIMER_Init();
     }
-    // Widgets of timer t: its column and the y of its first row.
-    static int Wx(int t) { return (t & 1) ? 343 : 130; }
+    // Widgets of timer t: its selectors' column (the buttons sit under the
+    // selectors' plates, 16 pixels in) and the y of its first row.
+    static int Wx(int t) { return (t & 1) ? 348 : 116; }
     static int Y(int t) { return 40 + (t / 2) * 100; }
     static bool Shown(guiObject_t *o) { return o && !OBJ_IS_HIDDEN(o); }
 };
@@ -35,7 +36,7 @@ TEST_F(TimerPages, RowsFollowTheTimerType) {
         EXPECT_EQ(Text(type), "stopwatch");
         EXPECT_TRUE(Shown(&SelectorAt(x, y + 40)->header)) << "Reset sw";
         EXPECT_FALSE(Shown(&SelectorAt(x, y + 60)->header)) << "no Start for a stopwatch";
-        EXPECT_FALSE(Shown(&ButtonAt(x, y + 40)->header));
+        EXPECT_FALSE(Shown(&ButtonAt(x + 16, y + 40)->header));
 
         EXPECT_EQ(Step(type, 2), "stop-prop") << "one type per step, also on a long press";
         EXPECT_EQ(Step(type, 1), "countdown");
@@ -46,9 +47,9 @@ TEST_F(TimerPages, RowsFollowTheTimerType) {
         EXPECT_EQ(Step(type, 1), "permanent");
         EXPECT_FALSE(Shown(&SelectorAt(x, y + 60)->header));
         EXPECT_FALSE(Shown(&SelectorAt(x, y + 40)->header));
-        EXPECT_TRUE(Shown(&ButtonAt(x, y + 40)->header)) << "Reset";
-        EXPECT_TRUE(Shown(&ButtonAt(x, y + 60)->header)) << "Set to";
-        EXPECT_EQ(Text(ButtonAt(x, y + 60)), "Set to");
+        EXPECT_TRUE(Shown(&ButtonAt(x + 16, y + 40)->header)) << "Reset";
+        EXPECT_TRUE(Shown(&ButtonAt(x + 16, y + 60)->header)) << "Set to";
+        EXPECT_EQ(Text(ButtonAt(x + 16, y + 60)), "Set to");
         EXPECT_EQ(Model.timer[t].type, TIMER_PERMANENT);
 
         EXPECT_EQ(Step(type, 1), "stopwatch") << "the types form a ring";
@@ -61,18 +62,18 @@ TEST_F(TimerPages, RowsFollowTheTimerType) {
 
 TEST_F(TimerPages, SettingsLandInTheModelAndTheTimerCounts) {
     Open(PAGEID_TIMER);
-    guiTextSelect_t *type = SelectorAt(130, 40);
+    guiTextSelect_t *type = SelectorAt(116, 40);
     Step(type, 1);
     Step(type, 1);
     ASSERT_EQ(Model.timer[0].type, TIMER_COUNTDOWN);
-    guiTextSelect_t *start = SelectorAt(130, 100);
+    guiTextSelect_t *start = SelectorAt(116, 100);
     EXPECT_EQ(Text(start), "00:00");
     EXPECT_EQ(Step(start, 2), "00:30");
     EXPECT_EQ(Step(start, -1), "00:25");
     EXPECT_EQ(Model.timer[0].timer, 25);
     EXPECT_EQ(TIMER_GetValue(0), 25000) << "a change resets the timer";
     // The switch: moving the gear switch while the selector is chosen adopts it.
-    guiTextSelect_t *sw = SelectorAt(130, 60);
+    guiTextSelect_t *sw = SelectorAt(116, 60);
     Select(&sw->header);
     GUI_HandleInput(INP_GEAR1, CHAN_MAX_VALUE);
     EXPECT_EQ(Model.timer[0].src, INP_GEAR1);
@@ -91,7 +92,7 @@ TEST_F(TimerPages, SettingsLandInTheModelAndTheTimerCounts) {
     EXPECT_EQ(Model.timer[0].src, 0x80 | INP_GEAR1);
     EXPECT_EQ(TIMER_GetValue(0), 25000);
     // The reset switch is a second source of the same timer.
-    guiTextSelect_t *rsw = SelectorAt(130, 80);
+    guiTextSelect_t *rsw = SelectorAt(116, 80);
     Step(rsw, 1);
     EXPECT_EQ(Model.timer[0].resetsrc, 1);
     EXPECT_EQ(Model.timer[0].src, 0x80 | INP_GEAR1);
@@ -99,7 +100,7 @@ TEST_F(TimerPages, SettingsLandInTheModelAndTheTimerCounts) {
 
 TEST_F(TimerPages, PressWithoutASourceDoesNothing) {
     Open(PAGEID_TIMER);
-    guiTextSelect_t *sw = SelectorAt(343, 60);
+    guiTextSelect_t *sw = SelectorAt(348, 60);
     sw->SelectCB(&sw->header, sw->cb_data);
     EXPECT_EQ(Model.timer[1].src, 0);
 }
@@ -110,15 +111,15 @@ TEST_F(TimerPages, StandardHelicopterTimersFollowOnlyTheThrottle) {
     mapped_std_channels.throttle = 2;
     Open(PAGEID_TIMER);
     EXPECT_EQ(FindLabel("Reset sw"), nullptr) << "no reset switch on the standard mixer";
-    guiTextSelect_t *type = SelectorAt(130, 40);
+    guiTextSelect_t *type = SelectorAt(116, 40);
     Step(type, 1);
     Step(type, 1);
-    EXPECT_TRUE(Shown(&SelectorAt(130, 80)->header)) << "Start one row higher";
+    EXPECT_TRUE(Shown(&SelectorAt(116, 80)->header)) << "Start one row higher";
     Step(type, 1);
     Step(type, 1);
-    EXPECT_TRUE(Shown(&ButtonAt(130, 80)->header)) << "Reset";
-    EXPECT_TRUE(Shown(&ButtonAt(130, 100)->header)) << "Set to, one row below";
-    guiTextSelect_t *sw = SelectorAt(130, 60);
+    EXPECT_TRUE(Shown(&ButtonAt(132, 80)->header)) << "Reset";
+    EXPECT_TRUE(Shown(&ButtonAt(132, 100)->header)) << "Set to, one row below";
+    guiTextSelect_t *sw = SelectorAt(116, 60);
     Step(sw, 1);
     EXPECT_EQ(Model.timer[0].src, SRC_FIRST_CHANNEL + 2);
     Step(sw, 1);
@@ -133,8 +134,8 @@ TEST_F(TimerPages, PermanentTimerAddSetAndLeave) {
     Model.timer[1].val = 30 * 60 * 1000;
     TIMER_Reset(1);
     Open(PAGEID_TIMER);
-    EXPECT_EQ(Text(ButtonAt(343, 80)), "30:00") << "the Reset button shows the stored total";
-    Click(ButtonAt(343, 100));
+    EXPECT_EQ(Text(ButtonAt(364, 80)), "30:00") << "the Reset button shows the stored total";
+    Click(ButtonAt(364, 100));
     ASSERT_EQ(PAGE_GetID(), PAGEID_SETTIMER);
     EXPECT_NE(FindLabel("30:00"), nullptr) << "actual value";
     guiTextSelect_t *hours = SelectorAt(320, 132);
@@ -147,7 +148,7 @@ TEST_F(TimerPages, PermanentTimerAddSetAndLeave) {
     EXPECT_EQ(PAGE_GetID(), PAGEID_TIMER);
     EXPECT_EQ(Model.timer[1].val, 3600000u);
     EXPECT_EQ(TIMER_GetValue(1), 3600000);
-    EXPECT_EQ(Text(ButtonAt(343, 80)), "01:00:00");
+    EXPECT_EQ(Text(ButtonAt(364, 80)), "01:00:00");
 }
 
 TEST_F(TimerPages, PermanentTimerResultLimits) {

@@ -7,16 +7,30 @@
   const W = 480, H = 272;
   const NUM_INPUTS = 31, NUM_CHANNELS = 12;
   const MAX_CATCH_UP_MS = 100; // a hidden or stalled tab does not run minutes of ticks
-  const EV = { KEY_DOWN: 1, KEY_UP: 2, TOUCH_DOWN: 3, TOUCH_MOVE: 4, TOUCH_UP: 5, STICK: 6, SWITCH: 7, POWER: 8 };
+  const EV = { KEY_DOWN: 1, KEY_UP: 2, TOUCH_DOWN: 3, TOUCH_MOVE: 4, TOUCH_UP: 5, STICK: 6, SWITCH: 7, POWER: 8,
+               SAVE: 9, IMPORT_MODEL: 10, AXIS: 11 };
+  const MODEL_FILE_MAX = 1 << 20; // no model file comes near this
+  const IMPORT_PATH = "/tmp/import.ini";
   const KEY = { ArrowLeft: 0xff51, ArrowUp: 0xff52, ArrowRight: 0xff53, ArrowDown: 0xff54, Enter: 0xff0d, Escape: 0xff1b };
   const PUNCT = { Semicolon: ";", Comma: ",", Backslash: "\\", Quote: "'" };
   const STICK_NAMES = ["RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX2", "AUX3", "AUX4", "AUX5", "AUX6", "AUX7"];
   const SWITCHES = [["RUD DR", 3, 11], ["ELE DR", 3, 14], ["AIL DR", 3, 17], ["GEAR", 2, 20],
                     ["MIX", 3, 22], ["FMODE", 3, 25], ["HOLD", 2, 28], ["TRN", 2, 30]];
-  const BUTTONS = [["TRIMLV-", "A"], ["TRIMLV+", "Q"], ["TRIMRV-", "D"], ["TRIMRV+", "E"], ["TRIMLH-", "S"],
-                   ["TRIMLH+", "W"], ["TRIMRH-", "F"], ["TRIMRH+", "R"], ["TRIM_L-", "G"], ["TRIM_L+", "T"],
-                   ["TRIM_R-", "H"], ["TRIM_R+", "Y"], ["Left", "ArrowLeft"], ["Right", "ArrowRight"],
-                   ["Down", "ArrowDown"], ["Up", "ArrowUp"], ["Enter", "Enter"], ["Exit", "Escape"]];
+  // The transmitter's buttons: name, key, where the button sits and its label.
+  const BUTTONS = [["TRIMLV-", "A", "trims-left-v", "▼"], ["TRIMLV+", "Q", "trims-left-v", "▲"],
+                   ["TRIMRV-", "D", "trims-right-v", "▼"], ["TRIMRV+", "E", "trims-right-v", "▲"],
+                   ["TRIMLH-", "S", "trims-left-h", "◀"], ["TRIMLH+", "W", "trims-left-h", "▶"],
+                   ["TRIMRH-", "F", "trims-right-h", "◀"], ["TRIMRH+", "R", "trims-right-h", "▶"],
+                   ["TRIM_L-", "G", "trims-left-h", "L−"], ["TRIM_L+", "T", "trims-left-h", "L+"],
+                   ["TRIM_R-", "H", "trims-right-h", "R−"], ["TRIM_R+", "Y", "trims-right-h", "R+"],
+                   ["Left", "ArrowLeft", "tx-buttons", "Left"], ["Right", "ArrowRight", "tx-buttons", "Right"],
+                   ["Down", "ArrowDown", "tx-buttons", "Down"], ["Up", "ArrowUp", "tx-buttons", "Up"],
+                   ["Enter", "Enter", "tx-buttons", "Enter"], ["Exit", "Escape", "tx-buttons", "Exit"]];
+  // Where each button goes in its row (vertical trims top down, the others
+  // from the outer edge of the transmitter inwards).
+  const BUTTON_ORDER = { "trims-left-v": ["TRIMLV+", "TRIMLV-"], "trims-right-v": ["TRIMRV+", "TRIMRV-"],
+                         "trims-left-h": ["TRIM_L-", "TRIM_L+", "TRIMLH-", "TRIMLH+"],
+                         "trims-right-h": ["TRIMRH-", "TRIMRH+", "TRIM_R-", "TRIM_R+"] };
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
@@ -24,7 +38,7 @@
   const imageData = ctx2d.createImageData(W, H);
   const events = [];
   const state = { status: "loading", firstDrawMs: null, page: -1, frames: 0, inputs: [], channels: [],
-                  draws: 0, synced: 0,
+                  draws: 0, synced: 0, saves: 0, throttle: 3,
                   // buzzer frames the firmware rendered, those sent to the speaker, and
                   // the first ones rendered (interleaved stereo) for the tests
                   soundFrames: 0, playedFrames: 0, soundHead: [] };
@@ -37,27 +51,105 @@
   // frame loop at 60 Hz kept an idle page above 5 % of a core); an event
   // brings the next frame at once.
   const IDLE_FRAMES = 30, IDLE_WAIT_MS = 50;
-  let quietFrames = 0, idleTimer = 0, wakeNow = null;
+  // While a save is asked for (the tab is being hidden or closed, or a
+  // download waits for it) frames come at once instead of at the next
+  // display refresh, which a hidden tab never gets; for at most this long.
+  const URGENT_MS = 500;
+  let quietFrames = 0, urgentUntil = 0;
+  let waiting = null; // the firmware's pending frame: { resolve, raf, timer }
+  const urgent = () => performance.now() < urgentUntil;
   const push = (words, text) => {
     events.push({ words, text });
     quietFrames = 0;
-    if (wakeNow) wakeNow();
+    if (waiting && waiting.timer) { clearTimeout(waiting.timer); waiting.timer = 0; waiting.raf = requestAnimationFrame(deliver); }
   };
 
   // ------------------------------------------------------------ data in IndexedDB
-  const DATA = "/data";
-  let syncing = false, syncAgain = false, stopSync = false;
+  // The firmware writes into /data (MEMFS); what it wrote reaches IndexedDB
+  // at the next check (every SYNC_CHECK_MS), and only when something in
+  // /data was written, renamed or removed since the last store.
+  const DATA = "/data", SYNC_CHECK_MS = 200;
+  let syncing = false, syncAgain = false, stopSync = false, dirty = false;
   function sync() {
     if (stopSync) return Promise.resolve();
-    if (syncing) { syncAgain = true; return Promise.resolve(); }
+    if (syncing) { syncAgain = true; return new Promise((resolve) => afterSync.push(resolve)); }
     syncing = true;
+    dirty = false;
+    storing = new Set(changed);
+    changed.clear();
     return new Promise((resolve) => {
+      afterSync.push(resolve);
       Module.FS.syncfs(false, (err) => {
         syncing = false;
-        if (err) console.warn("tarvix: saving to IndexedDB failed", err);
-        else state.synced++;
-        if (syncAgain) { syncAgain = false; sync().then(resolve); } else resolve();
+        if (err) {
+          dirty = true;
+          for (const p of storing) changed.add(p);
+          console.warn("tarvix: saving to IndexedDB failed", err);
+        } else state.synced++;
+        storing = new Set();
+        if (syncAgain) { syncAgain = false; sync(); return; }
+        const done = afterSync; afterSync = [];
+        done.forEach((f) => f());
       });
+    });
+  }
+  let afterSync = [];
+  // Files of /data written since the last store began, and those the store
+  // under way takes: what the store on leaving puts.
+  const changed = new Set();
+  let storing = new Set();
+  function watchWrites(FS) {
+    // The firmware names its files relative to /data, its working directory.
+    const abs = (p) => (typeof p === "string" && !p.startsWith("/") ? FS.cwd().replace(/\/$/, "") + "/" + p : p);
+    const mark = (name) => {
+      const p = abs(name);
+      if (typeof p !== "string" || p === DATA || p.startsWith(DATA + "/")) dirty = true;
+      if (typeof p === "string" && p.startsWith(DATA + "/")) changed.add(p);
+    };
+    const wrap = (name, pathOf) => {
+      const f = FS[name];
+      FS[name] = function (...args) { mark(pathOf(...args)); return f.apply(this, args); };
+    };
+    wrap("write", (stream) => stream && stream.path);
+    wrap("rename", (from, to) => { mark(to); return from; });
+    for (const name of ["unlink", "mkdir", "rmdir", "truncate"]) wrap(name, (p) => p);
+    wrap("ftruncate", () => undefined);
+  }
+  // A tab being closed or reloaded gets no more turns of the event loop,
+  // which a full store needs (it reads what IndexedDB holds first): the
+  // files written since the last store are put in one transaction at once,
+  // as entries of the same form the full store writes. The next full store
+  // makes the rest agree.
+  function storeChangedNow() {
+    const FS = Module.FS, db = Module.IDBFS.dbs && Module.IDBFS.dbs[DATA];
+    const paths = new Set([...storing, ...changed]);
+    if (!db || !paths.size || stopSync) return;
+    try {
+      const tx = db.transaction([Module.IDBFS.DB_STORE_NAME], "readwrite");
+      const store = tx.objectStore(Module.IDBFS.DB_STORE_NAME);
+      for (const p of paths) {
+        if (!FS.analyzePath(p).exists) continue;
+        const st = FS.stat(p);
+        if (FS.isFile(st.mode)) store.put({ timestamp: st.mtime, mode: st.mode, contents: FS.readFile(p) }, p);
+      }
+      if (tx.commit) tx.commit();
+    } catch (e) {
+      console.warn("tarvix: storing on leaving failed", e);
+    }
+  }
+  let leaving = false;
+  // Asks the firmware to save what changed now; resolves once that is in
+  // IndexedDB (or after `ms` when the firmware does not get to it).
+  let saveWaiters = [];
+  function flush(ms = 2000) {
+    if (state.status !== "running") return sync();
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => { saveWaiters = saveWaiters.filter((w) => w !== done); sync().then(resolve); }, ms);
+      const done = () => { clearTimeout(timer); resolve(); };
+      saveWaiters.push(done);
+      if (saveWaiters.length === 1) push([EV.SAVE, 0, 0, 0]);
+      urgentUntil = performance.now() + URGENT_MS;
+      if (waiting) queueMicrotask(() => deliver(performance.now()));
     });
   }
   function copyTree(FS, from, to) {
@@ -75,6 +167,7 @@
     return new Promise((resolve) => {
       FS.syncfs(true, (err) => {
         if (err) console.warn("tarvix: reading IndexedDB failed; starting from the shipped data", err);
+        watchWrites(FS);
         if (err || !FS.analyzePath(DATA + "/tx.ini").exists) {
           copyTree(FS, "/shipped", DATA);
           sync().then(resolve);
@@ -83,15 +176,35 @@
     });
   }
   async function scriptFromUrl() {
-    const src = new URLSearchParams(location.search).get("script");
+    const src = params.get("script");
     if (!src) return;
     const text = await (await fetch(src)).text();
     Module.FS.writeFile("/run.script", text);
   }
+  const params = new URLSearchParams(location.search);
 
   // ------------------------------------------------------------ firmware hooks
   let last = 0, carry = 0;
+  // Hands the firmware the real milliseconds since the last frame.
+  function deliver(now) {
+    const w = waiting;
+    if (!w) return;
+    waiting = null;
+    if (w.raf) cancelAnimationFrame(w.raf);
+    if (w.timer) clearTimeout(w.timer);
+    state.frames++;
+    if (!last) last = now;
+    let ms = Math.max(0, now - last) + carry;
+    last = Math.max(last, now);
+    if (ms > MAX_CATCH_UP_MS) ms = MAX_CATCH_UP_MS;
+    // An urgent frame moves the firmware on at least 1 ms; later frames
+    // give that back through the carry.
+    const whole = urgent() ? Math.max(1, Math.floor(ms)) : Math.floor(ms);
+    carry = ms - whole;
+    w.resolve(whole);
+  }
   const panelCells = [];
+  let importDone = null;
   const Module = (window.Module = {
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
@@ -99,36 +212,42 @@
     onRuntimeInitialized: async () => {
       await mountData();
       await scriptFromUrl();
-      setInterval(sync, 1000);
-      document.addEventListener("visibilitychange", () => { if (document.hidden) sync(); });
+      setInterval(() => { if (dirty && !syncing) sync(); }, SYNC_CHECK_MS);
+      document.addEventListener("visibilitychange", () => { if (document.hidden) flush(); });
+      window.addEventListener("pagehide", () => { leaving = true; flush(); });
+      window.addEventListener("pageshow", () => { leaving = false; });
       state.status = "running";
       status("");
-      Module.callMain([]);
+      // ?clock=fixed: the time of day of the headless runs (tests compare
+      // the two screens), instead of the local time.
+      Module.callMain(params.get("clock") === "fixed" ? ["fixed-clock"] : []);
     },
     onExit: (code) => {
       state.status = "off";
+      if (importDone) importDone(null, -1); // the file was never taken
       status("The transmitter is off (exit " + code + "). Reload the page to switch it on.");
-      sync();
+      const done = saveWaiters; saveWaiters = [];
+      sync().then(() => done.forEach((f) => f()));
     },
     tarvixOpen: () => {},
     tarvixTakeEvent: () => events.shift(),
     tarvixNextFrame: () => new Promise((resolve) => {
-      const frame = () => requestAnimationFrame((now) => {
-        state.frames++;
-        if (!last) last = now;
-        let ms = now - last + carry;
-        last = now;
-        if (ms > MAX_CATCH_UP_MS) ms = MAX_CATCH_UP_MS;
-        const whole = Math.floor(ms);
-        carry = ms - whole;
-        resolve(whole);
-      });
-      if (++quietFrames < IDLE_FRAMES || events.length) { frame(); return; }
-      wakeNow = () => { clearTimeout(idleTimer); wakeNow = null; frame(); };
-      idleTimer = setTimeout(wakeNow, IDLE_WAIT_MS);
+      waiting = { resolve, raf: 0, timer: 0 };
+      if (urgent()) { queueMicrotask(() => deliver(performance.now())); return; }
+      if (++quietFrames < IDLE_FRAMES || events.length) { waiting.raf = requestAnimationFrame(deliver); return; }
+      waiting.timer = setTimeout(() => { waiting.timer = 0; waiting.raf = requestAnimationFrame(deliver); }, IDLE_WAIT_MS);
     }),
-    tarvixPresent: (image, panel, page, samples) => {
+    tarvixSaved: () => {
+      state.saves++;
+      urgentUntil = 0;
+      if (leaving) storeChangedNow();
+      const done = saveWaiters; saveWaiters = [];
+      sync().then(() => done.forEach((f) => f()));
+    },
+    tarvixImported: (slot, result) => { if (importDone) importDone(slot, result); },
+    tarvixPresent: (image, panel, page, samples, throttle) => {
       state.page = page;
+      state.throttle = throttle;
       if (image || samples) quietFrames = 0;
       if (image) {
         imageData.data.set(image);
@@ -142,6 +261,8 @@
   });
 
   // ------------------------------------------------------------ panel
+  // Every input and channel: its name, a bar from the centre (-100 % to
+  // +100 %, channels may go further and are held at the ends) and the value.
   function buildPanel() {
     const names = STICK_NAMES.slice();
     for (const [n, pos] of SWITCHES) for (let p = 0; p < pos; p++) names.push(n + p);
@@ -149,11 +270,16 @@
     const panel = $("panel");
     names.forEach((n) => {
       const label = document.createElement("div");
+      label.className = "name";
       label.textContent = n;
+      const bar = document.createElement("div");
+      bar.className = "bar";
+      const fill = document.createElement("div");
+      bar.append(fill);
       const value = document.createElement("div");
       value.className = "value";
-      panel.append(label, value);
-      panelCells.push({ value, shown: null });
+      panel.append(label, bar, value);
+      panelCells.push({ value, fill, shown: null });
     });
   }
   function showPanel(panel) {
@@ -163,7 +289,10 @@
       const cell = panelCells[i];
       if (cell.shown === panel[i]) continue;
       cell.shown = panel[i];
-      cell.value.textContent = (panel[i] / 100).toFixed(2).padStart(6) + "%";
+      cell.value.textContent = (panel[i] / 100).toFixed(2).padStart(7) + "%";
+      const v = Math.max(-10000, Math.min(10000, panel[i]));
+      cell.fill.style.left = (50 + Math.min(v, 0) / 200) + "%";
+      cell.fill.style.width = Math.abs(v) / 200 + "%";
     }
     showControls();
   }
@@ -207,20 +336,36 @@
   canvas.addEventListener("pointercancel", release);
 
   // ------------------------------------------------------------ on-screen controls
-  const stepOf = (v) => Math.round((v + 10000) / 2000); // input value to stick step 0..10
-  let dragging = null;
+  // A gimbal follows its finger at full resolution; let go, its
+  // self-centring axes spring back to the middle and the throttle axis
+  // stays. Each gimbal follows a pointer of its own, so two fingers move
+  // both sticks at once.
+  const FULL = 10000;
+  const toValue = (f) => Math.round((Math.min(1, Math.max(0, f)) * 2 - 1) * FULL);
   function gimbalSet(g, e) {
     const r = g.getBoundingClientRect();
-    const fx = Math.min(1, Math.max(0, (e.clientX - r.left) / r.width));
-    const fy = Math.min(1, Math.max(0, (e.clientY - r.top) / r.height));
-    push([EV.STICK, +g.dataset.x, Math.round(fx * 10), 0]);
-    push([EV.STICK, +g.dataset.y, Math.round((1 - fy) * 10), 0]);
+    push([EV.AXIS, +g.dataset.x, toValue((e.clientX - r.left) / r.width), 0]);
+    push([EV.AXIS, +g.dataset.y, toValue(1 - (e.clientY - r.top) / r.height), 0]);
   }
   for (const g of document.querySelectorAll(".gimbal")) {
-    g.addEventListener("pointerdown", (e) => { e.preventDefault(); startAudio(); g.setPointerCapture(e.pointerId); dragging = g; gimbalSet(g, e); });
-    g.addEventListener("pointermove", (e) => { if (dragging === g) gimbalSet(g, e); });
-    g.addEventListener("pointerup", () => { dragging = null; });
-    g.addEventListener("pointercancel", () => { dragging = null; });
+    let pointer = null;
+    g.addEventListener("pointerdown", (e) => {
+      e.preventDefault();
+      if (pointer !== null) return;
+      startAudio();
+      g.setPointerCapture(e.pointerId);
+      pointer = e.pointerId;
+      gimbalSet(g, e);
+    });
+    g.addEventListener("pointermove", (e) => { if (e.pointerId === pointer) gimbalSet(g, e); });
+    const letGo = (e) => {
+      if (e.pointerId !== pointer) return;
+      pointer = null;
+      push([EV.AXIS, +g.dataset.x, 0, 0]);
+      if (+g.dataset.y !== state.throttle) push([EV.AXIS, +g.dataset.y, 0, 0]);
+    };
+    g.addEventListener("pointerup", letGo);
+    g.addEventListener("pointercancel", letGo);
   }
   const switchButtons = [], knobInputs = [];
   function buildControls() {
@@ -228,32 +373,51 @@
       const b = document.createElement("button");
       b.type = "button";
       b.addEventListener("click", () => push([EV.SWITCH, i, (switchPosition(i) + 1) % positions, 0]));
-      $("switches").append(b);
+      (i < SWITCHES.length / 2 ? switchRow("l") : switchRow("r")).append(b);
       switchButtons.push(b);
     });
     for (let k = 5; k <= 10; k++) {
       const label = document.createElement("label");
-      label.textContent = STICK_NAMES[k - 1];
+      const name = document.createElement("span");
+      name.textContent = STICK_NAMES[k - 1];
       const input = document.createElement("input");
-      input.type = "range"; input.min = 0; input.max = 10; input.step = 1;
-      input.addEventListener("input", () => push([EV.STICK, k, +input.value, 0]));
-      label.append(input);
-      $("knobs").append(label);
+      input.type = "range"; input.min = -100; input.max = 100; input.step = 1; input.value = 0;
+      input.setAttribute("aria-label", STICK_NAMES[k - 1]);
+      input.addEventListener("input", () => push([EV.AXIS, k, +input.value * 100, 0]));
+      label.append(name, input);
+      knobRow(k <= 7 ? "l" : "r").append(label);
       knobInputs.push(input);
     }
-    for (const [name, key] of BUTTONS) {
+    const made = {};
+    for (const [name, key, where, text] of BUTTONS) {
       const b = document.createElement("button");
       b.type = "button";
-      b.textContent = name;
+      b.textContent = text;
+      b.title = name;
+      b.dataset.name = name;
       const k = key.length === 1 ? { code: key.toLowerCase().charCodeAt(0), text: key, shift: 1 }
                                  : { code: KEY[key], text: key === "Enter" ? "\r" : "", shift: 0 };
-      const down = (e) => { e.preventDefault(); startAudio(); push([EV.KEY_DOWN, k.code, k.shift, 0], k.text); };
-      const up = () => push([EV.KEY_UP, k.code, k.shift, 0], k.text);
+      let held = false;
+      const down = (e) => {
+        e.preventDefault(); startAudio(); held = true; b.classList.add("down");
+        push([EV.KEY_DOWN, k.code, k.shift, 0], k.text);
+      };
+      const up = () => { if (!held) return; held = false; b.classList.remove("down"); push([EV.KEY_UP, k.code, k.shift, 0], k.text); };
       b.addEventListener("pointerdown", down);
       b.addEventListener("pointerup", up);
-      b.addEventListener("pointerleave", (e) => { if (e.buttons) up(); });
-      $("tx-buttons").append(b);
+      b.addEventListener("pointercancel", up);
+      b.addEventListener("pointerleave", up);
+      made[name] = b;
+      if (!BUTTON_ORDER[where]) $(where).append(b);
     }
+    for (const [where, names] of Object.entries(BUTTON_ORDER)) for (const n of names) $(where).append(made[n]);
+  }
+  function switchRow(side) { return rowIn("switches", "switches-" + side, "switches"); }
+  function knobRow(side) { return rowIn("knobs", "knobs-" + side, "knobs"); }
+  function rowIn(parent, cls, kind) {
+    let row = $(parent).querySelector("." + cls);
+    if (!row) { row = document.createElement("div"); row.className = kind + " " + cls; $(parent).append(row); }
+    return row;
   }
   function switchPosition(i) {
     const [, positions, first] = SWITCHES[i];
@@ -264,15 +428,15 @@
     if (!state.inputs.length) return;
     for (const g of document.querySelectorAll(".gimbal")) {
       const knob = g.firstElementChild;
-      knob.style.left = stepOf(state.inputs[g.dataset.x - 1]) * 10 + "%";
-      knob.style.top = (100 - stepOf(state.inputs[g.dataset.y - 1]) * 10) + "%";
+      knob.style.left = (state.inputs[g.dataset.x - 1] + FULL) / 200 + "%";
+      knob.style.top = (FULL - state.inputs[g.dataset.y - 1]) / 200 + "%";
     }
     SWITCHES.forEach(([name], i) => {
-      const t = name + " " + switchPosition(i);
+      const t = name + "\n" + switchPosition(i);
       if (switchButtons[i].textContent !== t) switchButtons[i].textContent = t;
     });
     knobInputs.forEach((input, j) => {
-      if (document.activeElement !== input) input.value = stepOf(state.inputs[4 + j]);
+      if (document.activeElement !== input) input.value = Math.round(state.inputs[4 + j] / 100);
     });
   }
 
@@ -325,23 +489,59 @@
     const m = /^current_model=(\d+)/m.exec(ini);
     return m ? +m[1] : 1;
   }
-  $("download-model").addEventListener("click", () => {
+  // The file as it is now: what changed is saved first.
+  $("download-model").addEventListener("click", async () => {
     if (state.status !== "running" && state.status !== "off") return;
+    await flush();
     const name = "model" + currentModel() + ".ini";
     const path = DATA + "/models/" + name;
     if (!Module.FS.analyzePath(path).exists) { status("No file for " + name + " yet."); return; }
     download(name, new Blob([Module.FS.readFile(path)], { type: "text/plain" }));
   });
+  function modelName(path) {
+    try {
+      const m = /^name=(.*)$/m.exec(Module.FS.readFile(path, { encoding: "utf8" }));
+      return m ? m[1].trim() : "";
+    } catch (e) { return ""; }
+  }
+  const IMPORT_REFUSED = { "-1": "cannot be read", "-2": "holds no model settings",
+                           "-10": "needs a slot from 1 to 255",
+                           "-11": "waits: close the dialog on the transmitter's screen first",
+                           "-12": "could not be written into the data directory" };
+  // A model file from the computer: the firmware reads it with its model
+  // reader and takes it only when every line reads; an existing model is
+  // replaced only when the user says so; the current model is then loaded
+  // again from the new file.
   $("load-model").addEventListener("change", async (e) => {
     const file = e.target.files[0];
     e.target.value = "";
-    if (!file || state.status !== "running") return;
+    if (!file) return;
+    if (state.status !== "running") { status("The transmitter is off: reload the page, then load the file."); return; }
     const slot = Math.trunc(+$("slot").value);
     if (!(slot >= 1 && slot <= 255)) { status("Model slot must be 1 to 255."); return; }
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    Module.FS.writeFile(DATA + "/models/model" + slot + ".ini", bytes);
-    await sync();
-    status("Loaded " + file.name + " as model " + slot + ".");
+    if (file.size > MODEL_FILE_MAX) { status(file.name + " is not a model file (too large). Nothing was changed."); return; }
+    const path = DATA + "/models/model" + slot + ".ini";
+    if (Module.FS.analyzePath(path).exists) {
+      const name = modelName(path);
+      const current = slot === currentModel() ? ", the model in use" : "";
+      if (!confirm("Model " + slot + (name ? " (" + name + ")" : "") + current + " exists. Replace it with " + file.name + "?")) {
+        status("Nothing was changed."); return;
+      }
+    }
+    Module.FS.writeFile(IMPORT_PATH, new Uint8Array(await file.arrayBuffer()));
+    const result = await new Promise((resolve) => {
+      importDone = (s, r) => { if (s === slot || s === null) { importDone = null; resolve(r); } };
+      push([EV.IMPORT_MODEL, slot, 0, 0]);
+    });
+    if (Module.FS.analyzePath(IMPORT_PATH).exists) Module.FS.unlink(IMPORT_PATH);
+    if (result === 0) {
+      await sync();
+      status("Loaded " + file.name + " as model " + slot + ".");
+    } else if (result > 0) {
+      status(file.name + " is not a model file: line " + result + " cannot be read. Nothing was changed.");
+    } else {
+      status(file.name + " " + (IMPORT_REFUSED[result] || "was refused") + ". Nothing was changed.");
+    }
   });
   $("shot").addEventListener("click", () => canvas.toBlob((b) => download("tarvix.png", b), "image/png"));
   $("power").addEventListener("click", () => push([EV.POWER, 0, 0, 0]));
@@ -352,7 +552,16 @@
     req.onsuccess = req.onerror = req.onblocked = () => location.reload();
   });
 
+  // The data log as CSV and as a plot (datalog.js).
+  TarvixDatalog.attach($("datalog-tools"), { download, read: () =>
+    (state.status === "running" || state.status === "off") && Module.FS.analyzePath(DATA + "/datalog.bin").exists
+      ? Module.FS.readFile(DATA + "/datalog.bin") : null });
+
   buildPanel();
   buildControls();
-  window.addEventListener("pagehide", sync);
+  // Installed as an app, the page works offline: the service worker keeps
+  // the built files.
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tarvix: no offline copy", e));
+  }
 })();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/language.h"
+#include "target.h"
 
 namespace {
 bool is_space(char c) {
@@ -80,7 +81,7 @@ int ini_parse_file(FILE *file, ini_handler_t handler, void *user) {
 }
 
 int ini_parse(const char *filename, ini_handler_t handler, void *user) {
-    FILE *file = fopen(filename, "r");
+    FILE *file = FS_OpenRead(filename, "r");
     if (!file) return -1;
     int error = ini_parse_file(file, handler, user);
     fclose(file);

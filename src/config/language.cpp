@@ -119,7 +119,7 @@ void CONFIG_ReadLang(u8 number) {
     if (number == 0) return;
     char path[32];
     if (!find_language_file(number, path, sizeof(path))) return;
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_OpenRead(path, "r");
     if (!fh) {
         tfp_printf("Couldn't open language file: %s\n", path);
         return;

@@ -102,6 +102,9 @@ constexpr KeyRow _secppm[] = {
 };
 
 u32 crc32;
+// How the loaded model's file read (CONFIG_FileDamage): a damaged file is
+// written back only for a change the pilot makes, and then kept as .bad.
+int damage;
 u8 auto_map;
 // A [mixer] section whose src found no free slot: its other keys are dropped
 // instead of landing on the last stored mixer.
@@ -892,9 +895,9 @@ int CONFIG_ReadModel(int model_num) {
     clear_model();
     CONFIG_SourceCacheInvalidate();
     get_model_file(path, model_num);
-    if (CONFIG_IniParse(path, CONFIG_ModelIniHandler, nullptr)) {
-        tfp_printf("Failed to parse Model file: %s\n", path);
-    }
+    int result = CONFIG_IniParse(path, CONFIG_ModelIniHandler, nullptr);
+    damage = CONFIG_FileDamage(result);
+    if (result) tfp_printf("Failed to parse Model file: %s\n", path);
     if (!ELEM_USED(&Model.pagecfg2.elem[0])) CONFIG_ReadLayout("layout/default.ini");
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
@@ -909,7 +912,19 @@ int CONFIG_ReadModel(int model_num) {
         PPMin_Stop();
     }
     STDMIXER_Preset();
+    // What loading made of a damaged file (the name given, the defaults in
+    // place of what could not be read) is no change of the pilot's: the file
+    // stays as it is until something is really changed.
+    CONFIG_AcceptLoadedModel();
     return 1;
+}
+
+void CONFIG_AcceptLoadedModel() {
+    if (damage) crc32 = Crc(&Model, sizeof(Model));
+}
+
+int CONFIG_ModelDamage() {
+    return damage;
 }
 
 int CONFIG_WriteModel(int model_num) {
@@ -918,9 +933,13 @@ int CONFIG_WriteModel(int model_num) {
     FILE *fh = CONFIG_SaveBegin(path);
     if (!fh) {
         tfp_printf("Couldn't open file: %s\n", path);
+        CONFIG_SaveBeginFailed(path);
         return 0;
     }
-    return CONFIG_SaveWith(fh, path, write_model);
+    const bool over_damaged = damage && model_num == Transmitter.current_model;
+    if (!CONFIG_SaveWith(fh, path, write_model, over_damaged)) return 0;
+    if (over_damaged) damage = 0;
+    return 1;
 }
 
 int CONFIG_IsModelChanged() {
@@ -930,8 +949,10 @@ int CONFIG_IsModelChanged() {
 int CONFIG_SaveModelIfNeeded() {
     u32 crc = Crc(&Model, sizeof(Model));
     if (crc == crc32) return 1;
+    // Only a save that reached the disk counts: after a failure the model
+    // stays changed, so the next save tries again.
+    if (!CONFIG_WriteModel(Transmitter.current_model)) return 0;
     crc32 = crc;
-    CONFIG_WriteModel(Transmitter.current_model);
     return 1;
 }
 
@@ -966,7 +987,41 @@ int CONFIG_ReadTemplate(const char *filename) {
     }
     if (auto_map) RemapChannelsForProtocol(EATRG);
     MIXER_RegisterTrimButtons();
-    STDMIXER_Preset();
+    // The channels move to the protocol's order before the switches are read:
+    // the hold switch is the throttle channel's safety switch, and read from
+    // the template's throttle channel it would be missed and replaced by the
+    // default.
     if (Model.mixer_mode == MIXER_STANDARD) STDMIXER_SetChannelOrderByProtocol();
+    STDMIXER_Preset();
     return 1;
+}
+
+namespace {
+int count_entry(void *user, const char *section, const char *name, const char *value) {
+    ++*static_cast<int *>(user);
+    return CONFIG_ModelIniHandler(nullptr, section, name, value);
+}
+}  // namespace
+
+int CONFIG_CheckModelFile(const char *path) {
+    // The reader fills Model and loads the file's protocol as it goes: the
+    // loaded model, its protocol and its telemetry are put back afterwards.
+    static struct Model kept;
+    static struct Telemetry kept_telemetry;
+    kept = Model;
+    kept_telemetry = Telemetry;
+    const u8 kept_map = auto_map;
+    const bool kept_overflow = mixer_overflow;
+    clear_model();
+    CONFIG_SourceCacheInvalidate();
+    int entries = 0;
+    int result = CONFIG_IniParse(path, count_entry, &entries);
+    Model = kept;
+    auto_map = kept_map;
+    mixer_overflow = kept_overflow;
+    CONFIG_SourceCacheInvalidate();
+    PROTOCOL_Load(1);
+    Telemetry = kept_telemetry;
+    if (result == 0 && entries == 0) return MODEL_CHECK_EMPTY;
+    return result < 0 ? MODEL_CHECK_UNREADABLE : result;
 }

@@ -13,7 +13,23 @@ int CONFIG_ReadModel(int model_num);
 // Writes Model as model_num; 1, or 0 when the file could not be written (the old file stays).
 int CONFIG_WriteModel(int model_num);
 int CONFIG_IsModelChanged();
+// Reads a model file with the model reader without loading it: 0 when every
+// line was taken, else the first line that was not, MODEL_CHECK_UNREADABLE
+// for a file that cannot be opened, MODEL_CHECK_EMPTY for one with no
+// setting at all. The loaded model, its protocol and telemetry stay as they
+// were; the tick must not run the mixer meanwhile (the browser build's
+// single thread, or the main thread with the tick blocked).
+enum { MODEL_CHECK_UNREADABLE = -1, MODEL_CHECK_EMPTY = -2 };
+int CONFIG_CheckModelFile(const char *path);
+// Writes the model when it changed; 1 when saved or unchanged, 0 when the
+// save failed (the model then still counts as changed).
 int CONFIG_SaveModelIfNeeded();
+// How the loaded model's file read: 0 cleanly (or there was none), the
+// number of its first bad line, or -1 when it was there but could not be read.
+int CONFIG_ModelDamage();
+// A model from a damaged file counts as unchanged with what start-up made of
+// it (a repaired option, say): only the pilot's own changes write it back.
+void CONFIG_AcceptLoadedModel();
 void CONFIG_ResetModel();
 u8 CONFIG_GetCurrentModel();
 const char *get_model_file(char *buffer, int model_num);

@@ -19,6 +19,9 @@ constexpr const char SECTION_MODULES[] = "modules";
 constexpr const char *MODULE_NAMES[TX_MODULE_LAST] = {"CYRF6936", "A7105", "CC2500", "NRF24l01", "MultiMod"};
 
 u32 crc32;
+// How tx.ini read (CONFIG_FileDamage): a damaged file is written back only
+// for a change the pilot makes, and then kept as tx.ini.bad.
+int damage;
 
 enum Width : u8 { W8, W16, W32, WMODE, WTIME, WDATE };
 struct TxKey {
@@ -248,23 +251,36 @@ u32 CONFIG_LoadTx() {
     Transmitter.countdown_timer_settings.timeup_interval = 10000;
     MCU_InitModules();
     CONFIG_LoadHardware();
-    CONFIG_IniParse(TX_FILE, tx_handler, nullptr);
+    damage = CONFIG_FileDamage(CONFIG_IniParse(TX_FILE, tx_handler, nullptr));
     crc32 = Crc(&Transmitter, sizeof(Transmitter));
     return crc32;
+}
+
+void CONFIG_AcceptLoadedTx() {
+    if (damage) crc32 = Crc(&Transmitter, sizeof(Transmitter));
+}
+
+int CONFIG_TxDamage() {
+    return damage;
 }
 
 int CONFIG_WriteTx() {
     FILE *fh = CONFIG_SaveBegin(TX_FILE);
     if (!fh) {
         tfp_printf("Couldn't open tx.ini\n");
+        CONFIG_SaveBeginFailed(TX_FILE);
         return 0;
     }
-    return CONFIG_SaveWith(fh, TX_FILE, write_tx);
+    if (!CONFIG_SaveWith(fh, TX_FILE, write_tx, damage != 0)) return 0;
+    damage = 0;
+    return 1;
 }
 
-void CONFIG_SaveTxIfNeeded() {
+int CONFIG_SaveTxIfNeeded() {
     u32 crc = Crc(&Transmitter, sizeof(Transmitter));
-    if (crc == crc32) return;
+    if (crc == crc32) return 1;
+    // After a failed save the settings stay changed: the next save tries again.
+    if (!CONFIG_WriteTx()) return 0;
     crc32 = crc;
-    CONFIG_WriteTx();
+    return 1;
 }

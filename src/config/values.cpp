@@ -1,5 +1,6 @@
 #include "config/values.h"
 
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 
@@ -174,24 +175,94 @@ int CONFIG_IsSafeFileName(const char *name) {
     return 0;
 }
 
-FILE *CONFIG_SaveBegin(const char *path) {
-    tfp_snprintf(tmp_path, sizeof(tmp_path), "%s.tmp", path);
-    return fopen(tmp_path, "w");
-}
-
-int CONFIG_SaveEnd(FILE *fh, const char *path) {
-    bool ok = fflush(fh) == 0 && !ferror(fh);
-    ok = (fclose(fh) == 0) && ok;
-    if (ok) ok = rename(tmp_path, path) == 0;
-    if (ok) return 1;
-    remove(tmp_path);
-    tfp_printf("Couldn't write file: %s\n", path);
+int CONFIG_FileDamage(int parse_result) {
+    if (parse_result > 0) return parse_result;
+    if (parse_result < 0 && errno != ENOENT && errno != ENOTDIR) return -1;
     return 0;
 }
 
-int CONFIG_SaveWith(FILE *fh, const char *path, void (*write)(FILE *fh)) {
+namespace {
+// Files whose last save failed, oldest first: what the save-failed dialog
+// names, and what makes a run that ends now end with the failure status.
+struct SaveFailure {
+    char path[SAVE_PATH_LEN];
+    int err;
+};
+SaveFailure failures[SAVE_FAILURES_MAX];
+int failure_count;
+bool failures_lost;  // more failed files than the table holds: never cleared
+int begin_err;       // why the last SaveBegin failed
+
+int find_failure(const char *path) {
+    for (int i = 0; i < failure_count; i++)
+        if (strcmp(failures[i].path, path) == 0) return i;
+    return -1;
+}
+
+void record_failure(const char *path, int err) {
+    if (!err) err = EIO;
+    tfp_printf("Couldn't save %s: %s\n", path, strerror(err));
+    int i = find_failure(path);
+    if (i < 0) {
+        if (failure_count == SAVE_FAILURES_MAX) {
+            failures_lost = true;
+            return;
+        }
+        i = failure_count++;
+        strlcpy(failures[i].path, path, sizeof(failures[i].path));
+    }
+    failures[i].err = err;
+}
+}  // namespace
+
+void CONFIG_SaveFailureForget(const char *path) {
+    int i = find_failure(path);
+    if (i < 0) return;
+    for (; i + 1 < failure_count; i++) failures[i] = failures[i + 1];
+    failure_count--;
+}
+
+int CONFIG_SaveFailures() {
+    return failure_count + (failures_lost ? 1 : 0);
+}
+
+const char *CONFIG_SaveFailure(int i, const char **reason) {
+    if (i < 0 || i >= failure_count) return nullptr;
+    if (reason) *reason = strerror(failures[i].err);
+    return failures[i].path;
+}
+
+void CONFIG_SaveFailuresReset() {
+    failure_count = 0;
+    failures_lost = false;
+}
+
+FILE *CONFIG_SaveBegin(const char *path) {
+    tfp_snprintf(tmp_path, sizeof(tmp_path), "%s.tmp", path);
+    FILE *fh = FS_CreateTemp(tmp_path);
+    if (!fh) begin_err = errno;
+    return fh;
+}
+
+void CONFIG_SaveBeginFailed(const char *path) {
+    record_failure(path, begin_err);
+}
+
+int CONFIG_SaveEnd(FILE *fh, const char *path, int keep_old) {
+    char keep[SAVE_PATH_LEN + 4];
+    if (keep_old) tfp_snprintf(keep, sizeof(keep), "%s.bad", path);
+    int err = FS_Commit(fh, tmp_path, path, keep_old ? keep : nullptr);
+    if (err) {
+        record_failure(path, err);
+        return 0;
+    }
+    CONFIG_SaveFailureForget(path);
+    return 1;
+}
+
+int CONFIG_SaveWith(FILE *fh, const char *path, void (*write)(FILE *fh), int keep_old) {
     u16 lang = LANGUAGE_Suspend();
     write(fh);
     LANGUAGE_Resume(lang);
-    return CONFIG_SaveEnd(fh, path);
+    return CONFIG_SaveEnd(fh, path, keep_old);
 }

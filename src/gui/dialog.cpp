@@ -92,6 +92,12 @@ void DialogClose(guiObject_t *obj, u8 state) {
     dialog_cb callback = dialog->CallBack;
     GUI_RemoveObj(obj);
     if (callback) callback(state, data);
+    // A dialog the callback opened in this one's place returns to where this
+    // one came from.
+    if (GUI_GetDialog()) {
+        ((guiDialog_t *)GUI_GetDialog())->prev_selected = prev;
+        return;
+    }
     // The callback may have rebuilt the page; only a survivor is selected again.
     if (prev && GUI_IsInList(prev)) GUI_SetSelected(prev);
 }

@@ -423,11 +423,14 @@ void GUI_RefreshScreen() {
     LCD_ForceUpdate();
 }
 
+struct GuiFitNote GUI_FitNote;
+
 void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *height) {
     static constexpr u8 narrower[] = {NARROW_FONT, TINY_FONT, MICRO_FONT};
     LCD_SetFont(font);
     LCD_GetStringDimensions((const u8 *)txt, width, height);
     u8 best = font;
+    u8 taken = 0;
     for (unsigned i = 0; *width > room && i < ARRAY_COUNT(narrower); i++) {
         u8 f = Display.font[narrower[i]].font;
         if (!f || f == best) continue;
@@ -436,10 +439,12 @@ void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *hei
         LCD_GetStringDimensions((const u8 *)txt, &w, &h);
         if (w < *width) {  // only a face that is really narrower for this text
             best = f;
+            taken = (u8)(i + 1);
             *width = w;
             *height = h;
         }
     }
+    if (taken > GUI_FitNote.narrower) GUI_FitNote.narrower = taken;
     LCD_SetFont(best);
 }
 

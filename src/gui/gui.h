@@ -326,6 +326,17 @@ void GUI_SetFittingFont(const char *txt, u8 font, u16 room, u16 *width, u16 *hei
 enum { LABEL_CUT_SIZE = 256 };
 const char *GUI_CutToWidth(const char *txt, u16 room);
 const char *GUI_FitToBox(const char *txt, u16 room, u16 box_h);
+// What the texts drawn since the last clear needed to fit their places: the
+// narrowest of the style's narrower faces taken (0: none, 1: the narrow
+// face, 2: the tiny one, 3: the micro one), and whether a line was cut with ".." or broken
+// in two. Kept for the screen checks of every page in every language: a
+// translation too long for its place shows here.
+struct GuiFitNote {
+    u8 narrower;
+    u8 cut;
+    u8 wrapped;
+};
+extern struct GuiFitNote GUI_FitNote;
 // Prints txt in the current font, centred in box; a text too big for the box
 // starts at its top left corner rather than outside it.
 void GUI_DrawTextCentered(const struct guiBox *box, const char *txt, u16 color);

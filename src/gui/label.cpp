@@ -87,6 +87,7 @@ const char *GUI_CutToWidth(const char *txt, u16 room) {
         memcpy(out + o, txt, keep);
         o += keep;
         if (cut) {
+            GUI_FitNote.cut = 1;
             memcpy(out + o, "..", 2);
             o += 2;
         }
@@ -112,6 +113,7 @@ const char *GUI_FitToBox(const char *txt, u16 room, u16 box_h) {
             if (width_of(txt + i + 1, (unsigned)(n - i - 1)) > room) break;
             memcpy(out, txt, n + 1);
             out[i] = '\n';
+            GUI_FitNote.wrapped = 1;
             return out;
         }
     }

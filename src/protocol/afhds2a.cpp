@@ -25,6 +25,7 @@
 #include "protocol/id_seed.h"
 #include "protocol/options.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -358,32 +359,21 @@ void AFHDS2A_ReceivePacket(const u8 *pkt, unsigned len) {
         decode_sensors(pkt, len);
 }
 
+namespace {
+void afhds2a_start_cmd(int bind) {
+    afhds2a_start(bind != 0);
+}
+}  // namespace
+
+// Telemetry always on; its family is FrSky's (TELEM_FRSKY, the zero family).
+constexpr ProtoModule module = {.start = afhds2a_start_cmd,
+                                .chip_reset = A7105_Reset,
+                                .num_channels = 12,
+                                .default_channels = 8,
+                                .opts = afhds2a_opts,
+                                .repair = repair_options,
+                                .telem_state = PROTO_TELEM_ON};
+
 uintptr_t AFHDS2A_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            afhds2a_start(false);
-            return 0;
-        case PROTOCMD_BIND:
-            afhds2a_start(true);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return A7105_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 0;
-        case PROTOCMD_NUMCHAN:
-            return 12;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_GETOPTIONS:
-            repair_options();
-            return reinterpret_cast<uintptr_t>(afhds2a_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return PROTO_TELEM_ON;
-        default:
-            return 0;  // also the telemetry family: FrSky
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -1,6 +1,7 @@
 // BlueFly: plain NRF24L01 packets at 250 kbps, 12 bytes every 600 us in six
 // 100-us steps, hopping over 15 channels base + 2 x i; while binding a bind
-// packet on channel 81 follows each data packet.
+// packet on channel 81 follows each data packet, for the 8 s of protocol
+// time the binding dialog is given (13334 periods).
 //
 // Id: 5 address bytes, draw 0 (least significant byte first) and the low
 // byte of draw 1, printed as "Effective id". Base channel: 2 + (draw 2 mod 50).
@@ -25,6 +26,10 @@
 
 namespace {
 enum { PKT_LEN = 12, HOPS = 15, BIND_CHANNEL = 81, BIND_MS = 8000, STEP = 100, STEPS = 6 };
+enum { PERIOD = STEP * STEPS };
+
+constexpr u32 BIND_PACKETS = NRF24_BindPacketsFor(BIND_MS, PERIOD);
+static_assert(BIND_PACKETS <= 0xFFFF);
 
 constexpr u8 bind_addr[5] = {0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
 
@@ -112,7 +117,7 @@ void bluefly_start(int) {
     hop = 0;
     step = 0;
     // Binding lasts as long as the dialog: one bind packet per period.
-    NRF24_BindBegin(&bind, BIND_MS / (STEP * STEPS), BIND_MS);
+    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(STEP, bluefly_callback);
 }
 

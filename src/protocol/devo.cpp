@@ -7,6 +7,7 @@
 
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -457,36 +458,38 @@ void DEVO_ParseTelemetry(u8 *p) {
     }
 }
 
+namespace {
+void devo_start(int bind) {
+    if (bind)
+        devo_bind();
+    else
+        devo_initialize();
+}
+
+u32 devo_id() {
+    return fixed_id;
+}
+
+// New options take effect at once: the module starts again with them.
+uintptr_t devo_own(enum ProtoCmds cmd, bool *done) {
+    if (cmd != PROTOCMD_SETOPTIONS) return 0;
+    *done = true;
+    PROTOCOL_Init(0);
+    return 0;
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = devo_start,
+                                .chip_reset = CYRF_Reset,
+                                .num_channels = 12,
+                                .default_channels = 8,
+                                .opts = devo_opts,
+                                .telem_on = telemetry_on,
+                                .telem_type = TELEM_DEVO,
+                                .autobind = MODULE_AutobindWithoutFixedId,
+                                .current_id = devo_id,
+                                .own = devo_own};
+
 uintptr_t DEVO_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            devo_initialize();
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CYRF_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_BIND:
-            devo_bind();
-            return 0;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return Model.fixed_id ? 0 : 1;
-        case PROTOCMD_NUMCHAN:
-            return 12;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return fixed_id;
-        case PROTOCMD_GETOPTIONS:
-            return reinterpret_cast<uintptr_t>(devo_opts);
-        case PROTOCMD_SETOPTIONS:
-            PROTOCOL_Init(0);
-            return 0;
-        case PROTOCMD_TELEMETRYSTATE:
-            return telemetry_on() ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
-        case PROTOCMD_TELEMETRYTYPE:
-            return TELEM_DEVO;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -37,6 +37,7 @@
 
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -618,32 +619,21 @@ void DSM2_ParseTelemetry(const u8 *pkt, unsigned len) {
     parse_fields(p, w);
 }
 
+namespace {
+void dsm2_start(int bind) {
+    dsm2_initialize(bind);
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = dsm2_start,
+                                .chip_reset = CYRF_Reset,
+                                .num_channels = MAX_CHANNELS,
+                                .default_channels = 7,
+                                .opts = dsm_opts,
+                                .repair = repair_options,
+                                .telem_on = telemetry_on,
+                                .telem_type = TELEM_DSM};
+
 uintptr_t DSM2_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            dsm2_initialize(0);
-            return 0;
-        case PROTOCMD_BIND:
-            dsm2_initialize(1);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CYRF_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_NUMCHAN:
-            return MAX_CHANNELS;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 7;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_GETOPTIONS:
-            repair_options();
-            return reinterpret_cast<uintptr_t>(dsm_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return telemetry_on() ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
-        case PROTOCMD_TELEMETRYTYPE:
-            return TELEM_DSM;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -26,6 +26,7 @@
 
 #include "protocol/options.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -296,32 +297,30 @@ int FLYSKY_StartChip(const struct FlyskyChipSetup *setup) {
     return 0;
 }
 
+namespace {
+void flysky_start_cmd(int bind) {
+    flysky_start(bind != 0);
+}
+
+void repair_wltoys() {
+    wltoys();
+}
+
+u32 flysky_id() {
+    return id;
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = flysky_start_cmd,
+                                .chip_reset = A7105_Reset,
+                                .num_channels = 12,
+                                .default_channels = 8,
+                                .opts = flysky_opts,
+                                .repair = repair_wltoys,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED,
+                                .autobind = MODULE_AutobindWithoutFixedId,
+                                .current_id = flysky_id};
+
 uintptr_t FLYSKY_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            flysky_start(false);
-            return 0;
-        case PROTOCMD_BIND:
-            flysky_start(true);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return A7105_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return Model.fixed_id ? 0 : 1;
-        case PROTOCMD_NUMCHAN:
-            return 12;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return id;
-        case PROTOCMD_GETOPTIONS:
-            wltoys();
-            return reinterpret_cast<uintptr_t>(flysky_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

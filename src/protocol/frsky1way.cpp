@@ -11,6 +11,7 @@
 
 #include "protocol/frsky_telem.h"
 #include "protocol/spi/cc2500.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -189,26 +190,18 @@ void frsky1way_init(bool bind) {
 }
 }  // namespace
 
+namespace {
+void frsky1way_start(int bind) {
+    frsky1way_init(bind != 0);
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = frsky1way_start,
+                                .chip_reset = CC2500_Reset,
+                                .num_channels = 8,
+                                .default_channels = 8,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED};
+
 uintptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            frsky1way_init(false);
-            return 0;
-        case PROTOCMD_BIND:
-            frsky1way_init(true);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_NUMCHAN:
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

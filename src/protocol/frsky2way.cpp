@@ -15,6 +15,7 @@
 #include "protocol/frsky_telem.h"
 #include "protocol/options.h"
 #include "protocol/spi/cc2500.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -309,31 +310,25 @@ void FRSKY2WAY_ParseTelemetry(const u8 *p, int len) {
     for (int i = 0; i < n; i++) FRSKY_HubByte(&telem, p[8 + i]);
 }
 
+namespace {
+void frsky2way_start(int bind) {
+    frsky2way_init(bind != 0);
+}
+
+bool frsky2way_telemetry_on() {
+    return Model.proto_opts[OPT_TELEM] == 0;
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = frsky2way_start,
+                                .chip_reset = CC2500_Reset,
+                                .num_channels = 8,
+                                .default_channels = 8,
+                                .opts = frsky_opts,
+                                .repair = repair_options,
+                                .telem_on = frsky2way_telemetry_on,
+                                .telem_type = TELEM_FRSKY};
+
 uintptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            frsky2way_init(false);
-            return 0;
-        case PROTOCMD_BIND:
-            frsky2way_init(true);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_NUMCHAN:
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_GETOPTIONS:
-            repair_options();
-            return reinterpret_cast<uintptr_t>(frsky_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return Model.proto_opts[OPT_TELEM] == 0 ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
-        case PROTOCMD_TELEMETRYTYPE:
-            return TELEM_FRSKY;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

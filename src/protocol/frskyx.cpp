@@ -16,6 +16,7 @@
 #include "protocol/frsky_telem.h"
 #include "protocol/options.h"
 #include "protocol/spi/cc2500.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -415,35 +416,31 @@ u8 FRSKYX_HopStep() {
     return chanskip;
 }
 
+namespace {
+void frskyx_start(int bind) {
+    frskyx_init(bind != 0);
+}
+
+// Stopping also turns off the serial port of the receiver's S.Port data.
+uintptr_t frskyx_own(enum ProtoCmds cmd, bool *done) {
+    if (cmd != PROTOCMD_DEINIT && cmd != PROTOCMD_RESET) return 0;
+    *done = true;
+    UART_SetDataRate(0);
+    CLOCK_StopTimer();
+    return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = frskyx_start,
+                                .chip_reset = CC2500_Reset,
+                                .num_channels = 12,
+                                .default_channels = 8,
+                                .opts = frskyx_opts,
+                                .repair = repair_options,
+                                .telem_state = PROTO_TELEM_ON,
+                                .telem_type = TELEM_FRSKY,
+                                .own = frskyx_own};
+
 uintptr_t FRSKYX_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            frskyx_init(false);
-            return 0;
-        case PROTOCMD_BIND:
-            frskyx_init(true);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            UART_SetDataRate(0);
-            CLOCK_StopTimer();
-            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 0;
-        case PROTOCMD_NUMCHAN:
-            return 12;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_GETOPTIONS:
-            repair_options();
-            return reinterpret_cast<uintptr_t>(frskyx_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return PROTO_TELEM_ON;
-        case PROTOCMD_TELEMETRYTYPE:
-            return TELEM_FRSKY;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -30,6 +30,7 @@
 namespace {
 enum { PKT_LEN = 10, HOPS = 20, BIND_CH = 81, STEPS = 9, BIND_STEP = 4 };
 enum { BIND_FRAMES = 8889, BIND_MS = 8000 };
+static_assert(BIND_FRAMES == NRF24_BindPacketsFor(BIND_MS, 100 * STEPS), "binding fills the dialog's time");
 constexpr u8 bind_addr[5] = {0x65, 0x43, 0x21, 0x0F, 0x1E};
 constexpr u8 steps[8] = {3, 5, 7, 9, 11, 13, 15, 17};
 

@@ -43,6 +43,7 @@ namespace {
 enum { PKT_LEN = 10, HOPS = 20, BIND_CH = 81, STEPS = 9, BIND_STEP = 4 };
 enum { FORMAT_DEFAULT = 0, FORMAT_HK310 = 1 };
 enum { BIND_FRAMES = 8889, BIND_MS = 8000, FAILSAFE_EVERY = 10 };
+static_assert(BIND_FRAMES == NRF24_BindPacketsFor(BIND_MS, 100 * STEPS), "binding fills the dialog's time");
 constexpr u8 bind_addr[5] = {0x12, 0x23, 0x34, 0x45, 0x56};
 constexpr u8 steps[8] = {5, 7, 11, 17, 19, 23, 25, 29};
 

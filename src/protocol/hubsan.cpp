@@ -25,6 +25,7 @@
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 #include "telemetry.h"
 
@@ -463,33 +464,27 @@ void HUBSAN_ReceivePacket(const u8 *pkt, unsigned len) {
     if (state >= DATA_1 && state <= DATA_5) HUBSAN_ParseTelemetry(pkt, len);
 }
 
+namespace {
+void hubsan_start_cmd(int bind) {
+    hubsan_start(bind != 0);
+}
+
+// The H107 binds at every start; the session id grows from the model's id.
+u8 hubsan_autobind() {
+    return format() == FORMAT_H107 ? 1 : 0;
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = hubsan_start_cmd,
+                                .chip_reset = A7105_Reset,
+                                .num_channels = 11,
+                                .default_channels = 11,
+                                .opts = hubsan4_opts,
+                                .repair = repair_options,
+                                .telem_on = telemetry_on,
+                                .telem_type = TELEM_DEVO,
+                                .autobind = hubsan_autobind};
+
 uintptr_t HUBSAN_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            hubsan_start(false);
-            return 0;
-        case PROTOCMD_BIND:
-            hubsan_start(true);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return A7105_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return format() == FORMAT_H107 ? 1 : 0;
-        case PROTOCMD_NUMCHAN:
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 11;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;  // the session id grows from it
-        case PROTOCMD_GETOPTIONS:
-            repair_options();
-            return reinterpret_cast<uintptr_t>(hubsan4_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return telemetry_on() ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
-        case PROTOCMD_TELEMETRYTYPE:
-            return TELEM_DEVO;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

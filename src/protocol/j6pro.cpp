@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "protocol/spi/cyrf6936.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -204,25 +205,19 @@ void j6pro_initialize(int bind) {
 }
 }  // namespace
 
+namespace {
+void j6pro_start(int bind) {
+    j6pro_initialize(bind);
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = j6pro_start,
+                                .chip_reset = CYRF_Reset,
+                                .num_channels = 12,
+                                .default_channels = 6,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED,
+                                .current_id = MODULE_NoId};
+
 uintptr_t J6PRO_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-            j6pro_initialize(0);
-            return 0;
-        case PROTOCMD_BIND:
-            j6pro_initialize(1);
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CYRF_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_NUMCHAN:
-            return 12;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 6;
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -17,6 +17,7 @@
 #include "protocol/flysky.h"
 #include "protocol/id_seed.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -142,26 +143,19 @@ void joysway_start() {
 }
 }  // namespace
 
+namespace {
+void joysway_start_cmd(int) {
+    joysway_start();
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = joysway_start_cmd,
+                                .chip_reset = A7105_Reset,
+                                .num_channels = 4,
+                                .default_channels = 4,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED,
+                                .autobind = MODULE_AutobindAlways};
+
 uintptr_t JOYSWAY_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-        case PROTOCMD_BIND:
-            joysway_start();
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return A7105_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 1;
-        case PROTOCMD_NUMCHAN:
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 4;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

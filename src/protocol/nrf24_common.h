@@ -124,6 +124,12 @@ struct Nrf24Bind {
     u16 left;    // bind packets still to send; 0: bound
     u8 endless;  // bind until the module calls NRF24_BindEnd
 };
+// Bind packets that fill `ms` milliseconds of protocol time at one packet
+// every `period_us`, rounded up so that binding never ends before the time
+// it gave the binding dialog.
+constexpr u32 NRF24_BindPacketsFor(u32 ms, u32 period_us) {
+    return (ms * 1000 + period_us - 1) / period_us;
+}
 // Starts a binding of `packets` bind packets: PROTOCOL_SetBindState(ms)
 // (0xFFFFFFFF and packets 0 for an endless one) and MUSIC_TELEMALARM1
 // when `tune` is set.

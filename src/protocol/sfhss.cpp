@@ -14,6 +14,7 @@
 #include "protocol/frsky_telem.h"
 #include "protocol/options.h"
 #include "protocol/spi/cc2500.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -184,29 +185,21 @@ void sfhss_init() {
 }
 }  // namespace
 
+namespace {
+void sfhss_start(int) {
+    sfhss_init();
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = sfhss_start,
+                                .chip_reset = CC2500_Reset,
+                                .num_channels = 8,
+                                .default_channels = 8,
+                                .opts = SFHSS_opts,
+                                .repair = repair_options,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED,
+                                .autobind = MODULE_AutobindAlways};
+
 uintptr_t SFHSS_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-        case PROTOCMD_BIND:
-            sfhss_init();
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 1;
-        case PROTOCMD_NUMCHAN:
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 8;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_GETOPTIONS:
-            repair_options();
-            return reinterpret_cast<uintptr_t>(SFHSS_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

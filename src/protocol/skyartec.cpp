@@ -13,6 +13,7 @@
 #include "protocol/id_seed.h"
 #include "protocol/skyartec.h"
 #include "protocol/spi/cc2500.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -130,24 +131,18 @@ void skyartec_init() {
 }
 }  // namespace
 
+namespace {
+void skyartec_start(int) {
+    skyartec_init();
+}
+}  // namespace
+
+constexpr ProtoModule module = {.start = skyartec_start,
+                                .chip_reset = CC2500_Reset,
+                                .num_channels = 7,
+                                .default_channels = 7,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED};
+
 uintptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-        case PROTOCMD_BIND:
-            skyartec_init();
-            return 0;
-        case PROTOCMD_DEINIT:
-        case PROTOCMD_RESET:
-            CLOCK_StopTimer();
-            return CC2500_Reset() ? 1 : (uintptr_t)(intptr_t)-1;
-        case PROTOCMD_NUMCHAN:
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 7;
-        case PROTOCMD_CURRENT_ID:
-            return Model.fixed_id;
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -37,6 +37,7 @@
 
 #include "protocol/options.h"
 #include "protocol/spi/cyrf6936.h"
+#include "protocol/module_entry.h"
 #include "target.h"
 
 namespace {
@@ -410,20 +411,26 @@ bool fixed_2801() {
 }
 }  // namespace
 
-uintptr_t WK2x01_Cmds(enum ProtoCmds cmd) {
+namespace {
+// A fixed-id WK2801 binds on request; the others bind at every start.
+void wk_start(int bind) {
+    if (!bind) {
+        wk_initialize();
+    } else if (fixed_2801()) {
+        fixed_id = id_from_model(Model.fixed_id);
+        bind_counter = 1;
+        PROTOCOL_SetBindState(BIND_MS);
+    }
+}
+
+u8 wk_autobind() {
+    return fixed_2801() ? 0 : 1;
+}
+
+// Channel counts and options differ between the three models.
+uintptr_t wk_own(enum ProtoCmds cmd, bool *done) {
+    *done = true;
     switch (cmd) {
-        case PROTOCMD_INIT:
-            wk_initialize();
-            return 0;
-        case PROTOCMD_BIND:
-            if (fixed_2801()) {
-                fixed_id = id_from_model(Model.fixed_id);
-                bind_counter = 1;
-                PROTOCOL_SetBindState(BIND_MS);
-            }
-            return 0;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return fixed_2801() ? 0 : 1;
         case PROTOCMD_NUMCHAN:
             return is(PROTOCOL_WK2801) ? 8 : is(PROTOCOL_WK2601) ? 7 : 4;
         case PROTOCMD_DEFAULT_NUMCHAN:
@@ -432,9 +439,20 @@ uintptr_t WK2x01_Cmds(enum ProtoCmds cmd) {
             if (!is(PROTOCOL_WK2601)) return 0;
             repair_options();
             return reinterpret_cast<uintptr_t>(wk2601_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
         default:
+            *done = false;
             return 0;
     }
+}
+}  // namespace
+
+// No chip reset on stop: the WK modules leave the chip as it is.
+constexpr ProtoModule module = {.start = wk_start,
+                                .telem_state = PROTO_TELEM_UNSUPPORTED,
+                                .autobind = wk_autobind,
+                                .current_id = MODULE_NoId,
+                                .own = wk_own};
+
+uintptr_t WK2x01_Cmds(enum ProtoCmds cmd) {
+    return MODULE_Cmds(module, cmd);
 }

@@ -111,6 +111,22 @@ function differingPixels(a, b) {
 
 function check(cond, what) { if (!cond) throw new Error(what); }
 
+// A picture of the whole window compared with web/tests/golden/NAME.png;
+// TARVIX_UPDATE_GOLDEN=1 writes it instead. Text drawn by the browser may
+// differ in a few edge pixels between font versions: up to 0.2 % may differ.
+const GOLDEN_DIR = path.join(path.dirname(new URL(import.meta.url).pathname), "golden");
+async function compareGolden(page, name) {
+  const file = path.join(GOLDEN_DIR, name + ".png");
+  const shot = path.join(os.tmpdir(), "tarvix-web-layout-" + name + ".png");
+  await page.screenshot({ path: shot });
+  if (process.env.TARVIX_UPDATE_GOLDEN === "1") { fs.mkdirSync(GOLDEN_DIR, { recursive: true }); fs.copyFileSync(shot, file); return; }
+  check(fs.existsSync(file), "no golden " + file + " (TARVIX_UPDATE_GOLDEN=1 makes it)");
+  const a = readPng(shot), b = readPng(file);
+  check(a.width === b.width && a.height === b.height, name + ": " + a.width + "x" + a.height + " against the golden's " + b.width + "x" + b.height);
+  const diff = differingPixels(a.rgb, b.rgb);
+  check(diff <= a.width * a.height * 0.002, name + ": " + diff + " pixels differ from " + file + "; see " + shot);
+}
+
 // ------------------------------------------------------------ the page
 let server, base, browser, mainPageId;
 
@@ -119,7 +135,8 @@ async function openPage(context) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  await page.goto(base + "/index.html");
+  // The clock as in the headless runs, so that the two screens compare.
+  await page.goto(base + "/index.html?clock=fixed");
   await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
   page.tarvixErrors = errors;
   return page;
@@ -129,6 +146,42 @@ async function openPage(context) {
 async function settle(page, frames = 30) {
   const start = await page.evaluate(() => window.tarvix.frames);
   await page.waitForFunction((n) => window.tarvix.frames >= n, start + frames);
+}
+
+// The data log offered as CSV and drawn in the page: a log put into the
+// page's data directory downloads as the same CSV that tools/datalog writes
+// for it, and the plot draws on its canvas.
+async function testDatalog(context) {
+  const page = await openPage(context);
+  const fixture = path.join(path.dirname(process.env.TARVIX_DATA), "..", "tests", "fixtures", "datalog", "every_kind.bin");
+  const bytes = Array.from(fs.readFileSync(fixture));
+  await page.evaluate((b) => window.Module.FS.writeFile("/data/datalog.bin", new Uint8Array(b)), bytes);
+  await page.selectOption("#datalog-family", "frsky");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#datalog-csv")]);
+  const got = fs.readFileSync(await download.path(), "utf8");
+  const tool = path.join(path.dirname(process.env.TARVIX_DATA), "..", "tools", "datalog");
+  const want = spawnSync("python3", [tool, fixture, "--telemetry", "frsky"], { encoding: "utf8" });
+  check(want.status === 0, "tools/datalog failed: " + want.stderr);
+  check(got === want.stdout, "the page's CSV differs from tools/datalog's:\n" + got + "\n" + want.stdout);
+  const note = await page.textContent("#datalog-status");
+  check(note.includes("5 records"), "status " + note);
+  await page.click("#datalog-plot");
+  const drawn = await page.evaluate(() => {
+    const c = document.getElementById("datalog-canvas");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { w: c.width, h: c.height, shown: !c.hidden && c.getBoundingClientRect().width > 0, colours: colours.size };
+  });
+  check(drawn.shown && drawn.w === 720 && drawn.h === 320, "plot canvas " + JSON.stringify(drawn));
+  check(drawn.colours > 8, "the plot drew nothing: " + drawn.colours + " colours");
+  // A damaged log is named so, and what could be read still downloads.
+  await page.evaluate((b) => window.Module.FS.writeFile("/data/datalog.bin", new Uint8Array(b.slice(0, 190))), bytes);
+  const [cut] = await Promise.all([page.waitForEvent("download"), page.click("#datalog-csv")]);
+  const rows = fs.readFileSync(await cut.path(), "utf8").trim().split("\n");
+  check(rows.length === 5, rows.length + " rows from the cut log");
+  check((await page.textContent("#datalog-status")).includes("damaged"), "no word of the damage");
+  check(page.tarvixErrors.length === 0, "page errors: " + page.tarvixErrors.join("; "));
 }
 
 const tests = {
@@ -288,19 +341,235 @@ const tests = {
       const got = await canvasRgb(page);
       const want = readPng(path.join(headless("wait 4000\nkey enter\nwait 500\ntouch 240 80\nwait 500\nscreenshot t.png\n").work, "t.png"));
       if (differingPixels(got, want.rgb)) throw new Error("the tapped screen differs from the headless one; see " + await dumpCanvas(page, "phone"));
-      // Drag the left stick to its top right corner with touch events.
+      // A finger on the left stick pulled to the top right corner moves it there.
       const g = await page.locator("#gimbal-left").boundingBox();
       const cdp = await phone.newCDPSession(page);
       const at = (x, y) => [{ x: g.x + x * g.width, y: g.y + y * g.height }];
       await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(0.5, 0.5) });
       await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(0.8, 0.3) });
-      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(0.99, 0.01) });
-      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(1.2, -0.2) });
       await settle(page);
       const inputs = await page.evaluate(() => window.tarvix.inputs);
       check(inputs[3] === 10000 && inputs[1] === 10000, "left stick at " + inputs[3] + ", " + inputs[1]);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     } finally {
       await phone.close();
+    }
+  },
+
+  "the data log downloads as CSV and plots in the page": testDatalog,
+  // A change is stored without Power off: after a reload one second later,
+  // and after a reload at once (the page saves while it is being hidden),
+  // the page shows what a headless run shows after saving the same change.
+  async "a change survives a reload without power off"(context) {
+    const first = headless("wait 4000\nkey shift+e\nwait 100\nkey shift+e\nwait 100\nkey shift+e\nwait 500\npower\n");
+    headless("wait 4000\nscreenshot again.png\n", first.work);
+    const want = readPng(path.join(first.work, "again.png"));
+    for (const pause of [1000, 0]) {
+      const ctx = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+      try {
+        const page = await openPage(ctx);
+        for (let i = 0; i < 3; i++) { await page.keyboard.press("Shift+E"); if (i < 2 || pause) await settle(page, 10); }
+        if (pause) await page.waitForTimeout(pause);
+        await page.reload();
+        await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+        await settle(page);
+        const diff = differingPixels(await canvasRgb(page), want.rgb);
+        if (diff) throw new Error("reload " + pause + " ms after the change: " + diff + " pixels differ from the saved model's screen; see " + await dumpCanvas(page, "reload-" + pause));
+      } finally {
+        await ctx.close();
+      }
+    }
+  },
+
+  // Download model gives the model as it is now, not as it was last saved.
+  async "download gives the current model"(context) {
+    const page = await openPage(context);
+    for (let i = 0; i < 3; i++) { await page.keyboard.press("Shift+E"); await settle(page, 10); }
+    await settle(page, 5);
+    const [d] = await Promise.all([page.waitForEvent("download"), page.click("#download-model")]);
+    const got = fs.readFileSync(await d.path());
+    const run = headless("wait 4000\nkey shift+e\nwait 100\nkey shift+e\nwait 100\nkey shift+e\nwait 500\npower\n");
+    const want = fs.readFileSync(path.join(run.work, "data", "models", "model1.ini"));
+    check(!want.equals(fs.readFileSync(path.join(process.env.TARVIX_DATA, "models", "model1.ini"))), "the trims did not change the saved model");
+    check(got.equals(want), "the downloaded model is not the changed one:\n" + got.toString().slice(0, 400));
+  },
+
+  // Load model file takes only what the model reader reads, asks before it
+  // replaces a model, and a file for the current slot becomes the model the
+  // transmitter runs (it is not overwritten by the one in memory).
+  async "load model file checks, asks and reloads"(context) {
+    const page = await openPage(context);
+    const statusText = () => page.evaluate(() => document.getElementById("status").textContent);
+    const load = async (slot, name, buffer, answer) => {
+      const before = await statusText();
+      await page.fill("#slot", String(slot));
+      let asked = null;
+      const onDialog = (d) => { asked = d.message(); answer ? d.accept() : d.dismiss(); };
+      page.on("dialog", onDialog);
+      await page.setInputFiles("#load-model", { name, mimeType: "application/octet-stream", buffer });
+      await page.waitForFunction((b) => { const t = document.getElementById("status").textContent; return t && t !== b; }, before);
+      page.off("dialog", onDialog);
+      return { text: await statusText(), asked };
+    };
+    const exists = (slot) => page.evaluate((n) => Module.FS.analyzePath("/data/models/model" + n + ".ini").exists, slot);
+    const fileOf = (slot) => page.evaluate((n) => Module.FS.readFile("/data/models/model" + n + ".ini", { encoding: "utf8" }), slot);
+    const png = fs.readFileSync(path.join(headless("wait 100\nscreenshot s.png\n").work, "s.png"));
+    const model2 = fs.readFileSync(path.join(process.env.TARVIX_DATA, "models", "model2.ini"), "utf8");
+    for (const [what, buffer, line] of [["a PNG", png, "line 1"], ["a broken model", Buffer.from("name=Broken\nthis is no setting\n"), "line 2"],
+                                         ["an empty file", Buffer.alloc(0), "no model settings"]]) {
+      const r = await load(9, "x.ini", buffer, true);
+      check(r.text.includes("Nothing was changed") && r.text.includes(line), what + ": " + r.text);
+      check(!(await exists(9)), what + " was written into slot 9");
+    }
+    // An existing model: the question names it; No keeps it, Yes replaces it.
+    const renamed = model2.replace(/^name=.*$/m, "name=Replaced");
+    const before3 = await fileOf(3);
+    let r = await load(3, "mine.ini", Buffer.from(renamed), false);
+    check(r.asked && r.asked.includes("Model 3"), "no question before replacing model 3: " + r.asked);
+    check((await fileOf(3)) === before3 && r.text.includes("Nothing was changed"), "No replaced model 3: " + r.text);
+    r = await load(3, "mine.ini", Buffer.from(renamed), true);
+    check((await fileOf(3)) === renamed && /as model 3/.test(r.text), "Yes did not replace model 3: " + r.text);
+    r = await load(12, "new.ini", Buffer.from(renamed), true);
+    check(r.asked === null && /as model 12/.test(r.text), "a free slot asked or failed: " + r.asked + " / " + r.text);
+    // The current model: the transmitter runs the loaded file, and a
+    // reload shows it too (the old model in memory was not saved over it).
+    const current = model2.replace(/^name=.*$/m, "name=NowCurrent");
+    r = await load(1, "cur.ini", Buffer.from(current), true);
+    check(/as model 1/.test(r.text), r.text);
+    await settle(page);
+    const want = readPng(path.join(headless("wait 4000\nscreenshot m.png\n", null, { "models/model1.ini": current }).work, "m.png"));
+    let diff = differingPixels(await canvasRgb(page), want.rgb);
+    if (diff) throw new Error("the current model was not loaded again; see " + await dumpCanvas(page, "current"));
+    await page.waitForTimeout(600);
+    check((await fileOf(1)) === current, "the model in memory was saved over the loaded file");
+    await page.reload();
+    await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+    await settle(page);
+    diff = differingPixels(await canvasRgb(page), want.rgb);
+    check(diff === 0, diff + " pixels differ after a reload");
+  },
+
+  // Two fingers move both sticks at once, at full resolution; let go, the
+  // self-centring axes come back to the middle and the throttle stays.
+  async "two fingers move both gimbals"(context) {
+    const phone = await browser.newContext({ ...devices["Pixel 5 landscape"] });
+    try {
+      const page = await openPage(phone);
+      const cdp = await phone.newCDPSession(page);
+      const l = await page.locator("#gimbal-left").boundingBox(), r = await page.locator("#gimbal-right").boundingBox();
+      const pt = (b, fx, fy, id) => ({ x: b.x + fx * b.width, y: b.y + fy * b.height, id });
+      const send = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+      await send("touchStart", [pt(l, 0.5, 0.5, 1)]);
+      await send("touchStart", [pt(l, 0.5, 0.5, 1), pt(r, 0.5, 0.5, 2)]);
+      await send("touchMove", [pt(l, 0.13, 0.31, 1), pt(r, 0.83, 0.72, 2)]);
+      await settle(page);
+      const held = await page.evaluate(() => ({ inputs: window.tarvix.inputs, throttle: window.tarvix.throttle }));
+      const near = (v, f) => Math.abs(v - Math.round((f * 2 - 1) * 10000)) <= 150;
+      // Inputs: 1 right horizontal, 2 left vertical, 3 right vertical, 4 left horizontal.
+      const [rh, lv, rv, lh] = held.inputs;
+      check(near(lh, 0.13) && near(lv, 1 - 0.31) && near(rh, 0.83) && near(rv, 1 - 0.72),
+            "sticks at " + [lh, lv, rh, rv].join(", "));
+      check([lh, lv, rh, rv].some((v) => v % 2000 !== 0), "the sticks moved in key steps only: " + [lh, lv, rh, rv].join(", "));
+      await send("touchEnd", []);
+      await settle(page);
+      const after = await page.evaluate(() => window.tarvix.inputs);
+      const thr = held.throttle;
+      for (const i of [1, 2, 3, 4]) {
+        const want = i === thr ? held.inputs[i - 1] : 0;
+        check(after[i - 1] === want, "input " + i + " is at " + after[i - 1] + " after letting go (throttle is input " + thr + "), not " + want);
+      }
+    } finally {
+      await phone.close();
+    }
+  },
+
+  // The page looks as the committed pictures at a desktop and a phone held
+  // sideways: the screen between the gimbals, switches above, knobs below;
+  // on the phone the transmitter fits without scrolling, every control is a
+  // finger wide, and held upright the page stacks.
+  async "the page is laid out like the transmitter"(context) {
+    const views = [["desktop", { viewport: { width: 1400, height: 1000 } }], ["phone-landscape", devices["Pixel 5 landscape"]],
+                   ["phone-portrait", devices["Pixel 5"]]];
+    for (const [name, options] of views) {
+      const ctx = await browser.newContext(options);
+      try {
+        const page = await openPage(ctx);
+        await settle(page);
+        const m = await page.evaluate(() => {
+          const box = (el) => el.getBoundingClientRect().toJSON();
+          const small = [];
+          for (const el of document.querySelectorAll("#tx button, #tx input, #extras button, #extras label.file, #extras label.slot, .gimbal")) {
+            const b = el.getBoundingClientRect();
+            if (b.width < 44 || b.height < 44) small.push((el.title || el.id || el.textContent || el.getAttribute("aria-label")) + " " + b.width.toFixed(0) + "x" + b.height.toFixed(0));
+          }
+          return { vw: innerWidth, vh: innerHeight, sw: document.documentElement.scrollWidth, tx: box(document.getElementById("tx")),
+                   screen: box(document.getElementById("screen")), left: box(document.getElementById("gimbal-left")),
+                   right: box(document.getElementById("gimbal-right")), sw0: box(document.querySelector("#switches button")),
+                   knob: box(document.querySelector("#knobs input")), nav: box(document.querySelector("#tx-buttons button")), small };
+        });
+        check(m.small.length === 0, name + ": controls under 44 px: " + m.small.join("; "));
+        check(m.sw <= m.vw, name + ": wider than the window");
+        check(m.sw0.bottom <= m.left.top + 1 && m.knob.top >= m.left.bottom - 1, name + ": switches not above or knobs not below the gimbals");
+        check(m.nav.top >= m.screen.bottom - 1, name + ": navigation not under the screen");
+        if (name === "phone-portrait") {
+          check(m.left.top >= m.screen.bottom && m.right.top >= m.screen.bottom, name + ": the gimbals are not below the screen");
+        } else {
+          check(m.left.right <= m.screen.left && m.right.left >= m.screen.right, name + ": the screen is not between the gimbals");
+          check(m.tx.bottom <= m.vh, name + ": the transmitter needs scrolling (" + m.tx.bottom + " > " + m.vh + ")");
+        }
+        if (name !== "phone-portrait") await compareGolden(page, name);
+      } finally {
+        await ctx.close();
+      }
+    }
+  },
+
+  // The transmitter's clock shows the local time of day: the same moment in
+  // two time zones 5 h 45 min apart gives two different screens.
+  async "the clock shows the local time"() {
+    const screens = [];
+    for (const timezoneId of ["UTC", "Asia/Kathmandu"]) {
+      const ctx = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId });
+      try {
+        const page = await ctx.newPage();
+        await page.goto(base + "/index.html");
+        await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+        await settle(page);
+        screens.push(await canvasRgb(page));
+      } finally {
+        await ctx.close();
+      }
+    }
+    check(differingPixels(screens[0], screens[1]) > 0, "the screen is the same in both time zones");
+  },
+
+  // After one visit the page starts again without a network.
+  async "starts offline after the first load"(context) {
+    const page = await openPage(context);
+    await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+    await page.waitForFunction(async () => (await caches.open("tarvix-site").then((c) => c.keys())).length >= 9, null, { timeout: 30000 });
+    await context.setOffline(true);
+    try {
+      await page.reload();
+      await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
+      const failed = await page.evaluate(() => fetch("index.html?probe=" + Date.now(), { cache: "no-store" }).then(() => "", (e) => String(e)));
+      check(failed === "", "offline fetch through the page failed: " + failed);
+      check((await page.evaluate(() => navigator.onLine)) === false, "the browser was not offline");
+    } finally {
+      await context.setOffline(false);
+    }
+  },
+
+  // The built folder is the site and nothing else: it can be served as it is.
+  async "the site folder holds only the site"() {
+    const want = ["app.js", "datalog.js", "icon.svg", "index.html", "manifest.webmanifest", "style.css", "sw.js", "tarvix.data", "tarvix.js", "tarvix.wasm"];
+    const got = fs.readdirSync(site).sort();
+    check(JSON.stringify(got) === JSON.stringify(want), "the site folder holds " + got.join(", "));
+    const checkout = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+    for (const f of got) {
+      check(fs.statSync(path.join(site, f)).isFile(), f + " is not a file");
+      check(!fs.readFileSync(path.join(site, f)).includes(checkout), f + " holds the path of the checkout");
     }
   },
 };

@@ -62,9 +62,9 @@ ACE
 :RUD
 TIM
 :Left
-Izquierda
+Izq.
 :Right
-Derecha
+Der.
 :Down
 Abajo
 :Up
@@ -620,7 +620,7 @@ Ajustes pantalla
 :Backlight
 Retroiluminación
 :Dimmer time
-Tiempo atenuación
+T. atenuación
 :Dimmer target
 Nivel atenuado
 :Timer settings
@@ -765,3 +765,23 @@ vacío
 ¿Cargar la plantilla '%s'\nsobre el modelo %d '%s'?
 :Reset model %d '%s'?
 ¿Reiniciar el modelo %d '%s'?
+:Couldn't save %s:\n%s\n
+No se pudo guardar %s:\n%s\n
+:Ok: try again
+Aceptar: reintentar
+:Cancel:
+Cancelar:
+:Save failed
+Error al guardar
+:go on without saving
+seguir sin guardar
+:stay on this model
+quedarse en este modelo
+:back to the list
+volver a la lista
+:%s is damaged at line %d
+%s está dañado en la línea %d
+:%s could not be read
+No se pudo leer %s
+:end without saving
+terminar sin guardar

@@ -208,7 +208,7 @@ Failsafe
 :Touch to Lock
 Коснитесь: блок.
 :%d bytes left
-Осталось %d байт
+Ост. %d байт
 :Enable
 Включить
 :Reset
@@ -294,7 +294,7 @@ Failsafe
 :Default
 По умолч.
 :Load...
-Загрузить...
+Открыть
 :Copy To...
 Копировать в...
 :Template..
@@ -488,11 +488,11 @@ D/R и экспо
 :value to set
 новое значение
 :Set date
-Установить дату
+Уст. дату
 :Set time
-Установить время
+Уст. время
 :resulting value
-итоговое значение
+результат
 :Turn Off
 Выключить
 :Turn On
@@ -554,7 +554,7 @@ D/R&экспо РН
 :stop-prop
 секундомер-проп
 :countdown
-обратный отсчёт
+обр. отсчёт
 :cntdn-prop
 отсчёт-проп
 :permanent
@@ -606,31 +606,31 @@ D/R&экспо РН
 :Buzzer settings
 Настройки звука
 :Power On alarm
-Сигнал включения
+Сигнал вкл.
 :Battery alarm
 Сигнал батареи
 :Alarm interval
-Интервал сигнала
+Интерв. сигнала
 :Buzz volume
 Громкость
 :Power-down alert
-Сигнал выключения
+Сигнал выкл.
 :LCD settings
 Настройки экрана
 :Backlight
 Подсветка
 :Dimmer time
-Время затемнения
+Время подсв.
 :Dimmer target
-Уровень затемнения
+Мин. яркость
 :Timer settings
 Настройки таймеров
 :Prealert time
 Время предупр.
 :Prealert interval
-Интервал предупр.
+Интерв. предупр.
 :Timeup interval
-Интервал окончания
+Интерв. конца
 :Telemetry settings
 Настройки телеметрии
 :Temperature
@@ -765,3 +765,23 @@ RxV
 Загрузить шаблон '%s'\nв модель %d '%s'?
 :Reset model %d '%s'?
 Сбросить модель %d '%s'?
+:Couldn't save %s:\n%s\n
+Не удалось сохранить %s:\n%s\n
+:Ok: try again
+ОК: повторить
+:Cancel:
+Отмена:
+:Save failed
+Ошибка сохранения
+:go on without saving
+продолжить без сохранения
+:stay on this model
+остаться на этой модели
+:back to the list
+назад к списку
+:%s is damaged at line %d
+%s повреждён в строке %d
+:%s could not be read
+Не удалось прочитать %s
+:end without saving
+выйти без сохранения

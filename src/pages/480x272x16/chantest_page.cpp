@@ -124,8 +124,11 @@ void place_line(int first, int count, int height, int lower, int extra) {
         u16 name_y = (u16)(lower ? 239 - height : LIST_Y);
         u16 bar_y = (u16)(lower ? 259 - height : 52);
         u16 value_y = (u16)(lower ? 259 : height + 53);
-        GUI_CreateLabelBox(&objs->chan[n], (u16)name_x, name_y, NAME_W, 19, names, name_cb, nullptr,
-                           (const void *)(intptr_t)n);
+        // An input name on the upper line sits in the top of the box, so a
+        // pixel row or two stays clear above its neighbours on the lower line.
+        const bool upper = cp->type != MONITOR_MIXEROUTPUT && (n & 1) == 0;
+        GUI_CreateLabelBox(&objs->chan[n], (u16)name_x, name_y, NAME_W, upper ? 13 : 19, names, name_cb,
+                           nullptr, (const void *)(intptr_t)n);
         GUI_CreateBarGraph(&objs->bar[n], x, bar_y, 10, (u16)height, -100, 100, BAR_VERTICAL, bar_cb,
                            (void *)(intptr_t)n);
         GUI_CreateLabelBox(&objs->value[n], (u16)(x - 11), value_y, 32, 10, names, value_cb, nullptr,

@@ -139,7 +139,7 @@ int row_cb(int absrow, int relrow, int y, void *data) {
         const void *d = (const void *)(intptr_t)item;
         GUI_CreateLabelBox(&objs->checkbox[col][relrow], box_x[col], (u16)y, 16, 16, box_style(item), no_text,
                            box_press_cb, d);
-        GUI_CreateLabelBox(&objs->source[col][relrow], (u16)(box_x[col] + 20), (u16)y, 80, 16, &name_desc,
+        GUI_CreateLabelBox(&objs->source[col][relrow], (u16)(box_x[col] + 20), (u16)y, 104, 16, &name_desc,
                            item_name_cb, nullptr, d);
         n++;
     }

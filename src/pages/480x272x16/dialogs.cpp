@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "config/layout.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "config/values.h"
 #include "inputs.h"
 #include "mixer.h"
 #include "pages/480x272x16/pages.h"
@@ -265,6 +268,82 @@ void PAGE_ShowConfirmDialog(const char *title, const char *question, void (*on_o
     confirm_data = data;
     dialogcrc = 0;
     open(KIND_OTHER, title, confirm_text_cb, confirm_cb, dtOkCancel, nullptr);
+}
+
+namespace {
+// What the save-failed dialog does with each answer. Its text has its own
+// buffer, like a confirmation's.
+char save_text[200];
+void (*save_retry)(void *);
+void (*save_cancel)(void *);
+void *save_data;
+
+const char *save_text_cb(guiObject_t *obj, void *data) {
+    (void)obj;
+    (void)data;
+    return save_text;
+}
+
+void save_failed_cb(u8 state, void *data) {
+    (void)data;
+    dialog = nullptr;
+    void (*action)(void *) = state == 1 ? save_retry : save_cancel;
+    save_retry = save_cancel = nullptr;
+    if (action) action(save_data);
+}
+
+void build_save_text(const char *cancel_text) {
+    save_text[0] = 0;
+    const char *reason = "";
+    for (int i = 0; i < 2; i++) {
+        const char *path = CONFIG_SaveFailure(i, &reason);
+        if (!path) break;
+        size_t len = strlen(save_text);
+        tfp_snprintf(save_text + len, sizeof(save_text) - len, _tr("Couldn't save %s:\n%s\n"), path, reason);
+    }
+    size_t len = strlen(save_text);
+    tfp_snprintf(save_text + len, sizeof(save_text) - len, "\n%s\n%s %s", _tr("Ok: try again"),
+                 _tr("Cancel:"), cancel_text);
+}
+}  // namespace
+
+void PAGE_ShowSaveFailedDialog(const char *cancel_text, void (*retry)(void *), void (*cancel)(void *),
+                               void *data) {
+    // Nothing must hide this one: a dialog open now (it comes back by itself
+    // if still needed) makes way without being answered.
+    if (open_dialog()) GUI_RemoveObj(dialog);
+    dialog = nullptr;
+    build_save_text(cancel_text);
+    save_retry = retry;
+    save_cancel = cancel;
+    save_data = data;
+    dialogcrc = 0;
+    open(KIND_OTHER, _tr("Save failed"), save_text_cb, save_failed_cb, dtOkCancel, nullptr);
+    // Enter tries again; giving up is the button that has to be chosen.
+    GUI_SelectQuiet(&gui_objs.dialog.but1.header);
+}
+
+namespace {
+void retry_model(void *data) {
+    (void)data;
+    PAGE_SaveModelOrAsk();
+}
+void retry_tx(void *data) {
+    (void)data;
+    PAGE_SaveTxOrAsk();
+}
+}  // namespace
+
+int PAGE_SaveModelOrAsk() {
+    if (CONFIG_SaveModelIfNeeded()) return 1;
+    PAGE_ShowSaveFailedDialog(_tr("go on without saving"), retry_model, nullptr, nullptr);
+    return 0;
+}
+
+int PAGE_SaveTxOrAsk() {
+    if (CONFIG_SaveTxIfNeeded()) return 1;
+    PAGE_ShowSaveFailedDialog(_tr("go on without saving"), retry_tx, nullptr, nullptr);
+    return 0;
 }
 
 int PAGE_DialogVisible() {

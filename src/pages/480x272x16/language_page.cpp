@@ -48,7 +48,7 @@ const char *language_name(int r) {
     if (!found) return _tr("Unknown");
     char path[32];
     tfp_snprintf(path, sizeof(path), "language/%s", name);
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_OpenRead(path, "r");
     if (!fh) return _tr("Unknown");
     char line[64];
     const char *got = fgets(line, sizeof(line), fh);

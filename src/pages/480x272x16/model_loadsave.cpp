@@ -50,6 +50,7 @@ struct LoadSaveState {
     char icon[MODEL_ICON_LEN];
     char row_text[SHOWN_ROWS][ROW_TEXT_LEN];
     char files[MAX_ROWS][FILE_NAME_LEN];  // directory entries of the file modes
+    u8 models[MAX_MODEL_NUM];             // model number of each model row (load lists)
 } st;
 
 u8 has_preview() {
@@ -82,11 +83,22 @@ int list_dir(const char *dir, const char *ext, int first) {
     return n - first;
 }
 
-int count_models(int limit) {
+// Every model file that exists, in number order: a model saved past a free
+// slot must be as loadable as the ones before the gap.
+int list_models(int limit) {
     char path[32];
     int n = 0;
-    while (n < limit && fexists(get_model_file(path, n + 1))) n++;
+    for (int m = 1; m <= MAX_MODEL_NUM && n < limit; m++)
+        if (fexists(get_model_file(path, m))) st.models[n++] = (u8)m;
     return n;
+}
+
+// The model number a row of a model list stands for: the save list offers
+// every slot, the load lists the existing files.
+int model_of_row(int row) {
+    if (st.mode == SAVE_MODEL) return row + 1;
+    if (st.mode == LOAD_LAYOUT) row -= st.layout_count;
+    return row >= 0 && row < MAX_MODEL_NUM ? st.models[row] : 0;
 }
 
 struct KeyWanted {
@@ -144,12 +156,13 @@ void row_icon(int row) {
         return;
     }
     if (row >= st.count) return;
-    if (row + 1 == CONFIG_GetCurrentModel()) {
+    const int n = model_of_row(row);
+    if (n == CONFIG_GetCurrentModel()) {
         strlcpy(st.icon, CONFIG_GetCurrentIcon(), sizeof(st.icon));
         return;
     }
     char path[32];
-    if (!fexists(get_model_file(path, row + 1))) return;  // a free slot: no icon
+    if (!fexists(get_model_file(path, n))) return;  // a free slot: no icon
     IconWanted w = {};
     w.type = MODELTYPE_HELI;
     CONFIG_IniParse(path, icon_handler, &w);
@@ -195,7 +208,7 @@ void row_text(char *out, int row) {
     switch (st.mode) {
         case LOAD_MODEL:
         case SAVE_MODEL:
-            model_row_text(out, row + 1, 0);
+            model_row_text(out, model_of_row(row), 0);
             return;
         case LOAD_TEMPLATE:
             tfp_snprintf(path, sizeof(path), "template/%s", st.files[row]);
@@ -214,7 +227,7 @@ void row_text(char *out, int row) {
             return;
         case LOAD_LAYOUT:
             if (row >= st.layout_count) {
-                model_row_text(out, row - st.layout_count + 1, 1);
+                model_row_text(out, model_of_row(row), 1);
                 return;
             }
             tfp_snprintf(path, sizeof(path), "layout/%s", st.files[row]);
@@ -237,9 +250,9 @@ void fill_list() {
         case SAVE_MODEL:
             // Saving may also go to any free slot, which is how a new model
             // is made.
-            st.count = (u16)(st.mode == SAVE_MODEL ? MAX_MODEL_NUM : count_models(MAX_MODEL_NUM));
-            if (CONFIG_GetCurrentModel() >= 1 && CONFIG_GetCurrentModel() <= st.count)
-                st.selected = (u16)(CONFIG_GetCurrentModel() - 1);
+            st.count = (u16)(st.mode == SAVE_MODEL ? MAX_MODEL_NUM : list_models(MAX_MODEL_NUM));
+            for (int row = 0; row < st.count; row++)
+                if (model_of_row(row) == CONFIG_GetCurrentModel()) st.selected = (u16)row;
             break;
         case LOAD_TEMPLATE:
             st.count = (u16)list_dir("template", ".ini", 0);
@@ -257,7 +270,7 @@ void fill_list() {
             st.layout_count = (u8)list_dir("layout", ".ini", 0);
             for (int i = 0; i < st.layout_count; i++)
                 if (strcasecmp(st.files[i], "default.ini") == 0) st.selected = (u16)i;
-            st.count = (u16)(st.layout_count + count_models(MAX_ROWS - st.layout_count));
+            st.count = (u16)(st.layout_count + list_models(MAX_ROWS - st.layout_count));
             break;
         default:
             break;
@@ -265,28 +278,62 @@ void fill_list() {
 }
 
 // ---------------------------------------------------------------- acting on a row
-// Makes model n the current one: radio off, file read, the current model
-// number (a transmitter setting) saved, mixer and radio started again.
+// Makes model n the current one: radio off, file read, mixer and radio
+// started again.
 void switch_to_model(int n) {
     PROTOCOL_DeInit();
     CONFIG_ReadModel(n);
-    CONFIG_SaveTxIfNeeded();
     MIXER_Init();
     MIXER_CalcChannels();
     PROTOCOL_Init(0);
+    CONFIG_AcceptLoadedModel();
 }
 
-void load_model(int n) {
-    if (n == CONFIG_GetCurrentModel()) return;
-    CONFIG_SaveModelIfNeeded();
+// Back to the page the list was opened from, and the current model number
+// (a transmitter setting) saved: a failure is shown there, since the list
+// page's objects, a dialog with them, go now.
+void switched() {
+    PAGE_Pop();
+    PAGE_SaveTxOrAsk();
+}
+
+void retry_load(void *data);
+
+// A model whose changes could not be saved stays loaded, with its changes:
+// the list stays too, and the dialog says why.
+int load_model(int n) {
+    if (n == CONFIG_GetCurrentModel()) {
+        PAGE_Pop();
+        return 1;
+    }
+    if (!CONFIG_SaveModelIfNeeded()) {
+        PAGE_ShowSaveFailedDialog(_tr("stay on this model"), retry_load, nullptr, (void *)(intptr_t)n);
+        return 0;
+    }
     switch_to_model(n);
+    switched();
+    return 1;
+}
+
+void retry_load(void *data) {
+    load_model((int)(intptr_t)data);
+}
+
+// Giving up a copy: the file it was meant for is no longer owed a save.
+void forget_save_as(void *data) {
+    char path[32];
+    CONFIG_SaveFailureForget(get_model_file(path, (int)(intptr_t)data));
 }
 
 void save_as(void *data) {
     const int n = (int)(intptr_t)data;
     // The model that was loaded keeps the file it was last saved as.
-    if (CONFIG_WriteModel(n)) switch_to_model(n);
-    PAGE_Pop();
+    if (CONFIG_WriteModel(n)) {
+        switch_to_model(n);
+        switched();
+        return;
+    }
+    PAGE_ShowSaveFailedDialog(_tr("back to the list"), save_as, forget_save_as, data);
 }
 
 void load_template(void *data) {
@@ -319,12 +366,12 @@ void confirm_template(int row) {
 
 void act(int row) {
     if (row < 0 || row >= st.count) return;
-    const int n = row + 1;
+    const int n = model_of_row(row);
     char path[32];
     switch (st.mode) {
         case LOAD_MODEL:
-            load_model(n);
-            break;
+            load_model(n);  // goes back itself once the model changed
+            return;
         case SAVE_MODEL:
             confirm_save_as(n);
             return;
@@ -340,7 +387,7 @@ void act(int row) {
                 tfp_snprintf(path, sizeof(path), "layout/%s", st.files[row]);
                 CONFIG_ReadLayout(path);
             } else {
-                CONFIG_ReadLayout(get_model_file(path, n - st.layout_count));
+                CONFIG_ReadLayout(get_model_file(path, n));
             }
             break;
         default:

@@ -99,9 +99,9 @@ const char *file_cb(guiObject_t *obj, int dir, void *data) {
 void reset_model(void *data) {
     (void)data;
     CONFIG_ResetModel();
-    CONFIG_SaveModelIfNeeded();
     // Every row depends on the model; rebuilding also refreshes which rows can be pressed.
     build_model_page();
+    PAGE_SaveModelOrAsk();
 }
 
 void file_press_cb(guiObject_t *obj, void *data) {
@@ -159,11 +159,10 @@ const char *name_text_cb(guiObject_t *obj, const void *data) {
 void name_done_cb(guiObject_t *obj, void *data) {
     (void)data;
     GUI_RemoveObj(obj);
-    if (st.kb_result && strcmp(Model.name, st.name_edit) != 0) {
-        strlcpy(Model.name, st.name_edit, sizeof(Model.name));
-        CONFIG_SaveModelIfNeeded();
-    }
+    const bool renamed = st.kb_result && strcmp(Model.name, st.name_edit) != 0;
+    if (renamed) strlcpy(Model.name, st.name_edit, sizeof(Model.name));
     build_model_page();
+    if (renamed) PAGE_SaveModelOrAsk();
 }
 
 void name_press_cb(guiObject_t *obj, const void *data) {
@@ -256,6 +255,8 @@ u8 has_power_amp() {
     return PROTOCOL_HasPowerAmp(Model.protocol) ? 1 : 0;
 }
 
+void options_into_ranges();
+
 void change_protocol(int protocol) {
     const u8 *oldmap = Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : nullptr;
     PROTOCOL_DeInit();
@@ -264,6 +265,7 @@ void change_protocol(int protocol) {
     Model.num_channels = PROTOCOL_DefaultNumChannels();
     Model.tx_power = has_power_amp() ? st.last_txpower : (u8)TXPOWER_150mW;
     memset(Model.proto_opts, 0, sizeof(Model.proto_opts));
+    options_into_ranges();
     GUI_TextSelectEnable(&objs.model.power, has_power_amp());
     OBJ_SET_DIRTY(&objs.model.chan.header, 1);
     OBJ_SET_DIRTY(&objs.model.power.header, 1);
@@ -412,7 +414,7 @@ struct SwashRowDef {
 };
 constexpr SwashRowDef swash_rows[] = {
     {56, _tr_noop("Swash type"), 0}, {84, _tr_noop("ELE Inv"), 1},  {106, _tr_noop("AIL Inv"), 2},
-    {128, _tr_noop("COL Inv"), 4},  {156, _tr_noop("ELE Mix"), 1}, {178, _tr_noop("AIL Mix"), 0},
+    {128, _tr_noop("COL Inv"), 4},   {156, _tr_noop("ELE Mix"), 1}, {178, _tr_noop("AIL Mix"), 0},
     {200, _tr_noop("COL Mix"), 2},
 };
 
@@ -489,6 +491,23 @@ OptionRange option_range(const char *const *opt, int count) {
         r.fast = (us >> 16) ? (us >> 16) : r.small;
     }
     return r;
+}
+
+// Cleared options start inside their table's ranges, so that a model saved
+// now never holds a value the next start has to repair: the module's own
+// repairs first (it makes them when asked for its table), then a number still
+// outside its range goes to the nearest end, as the option page shows it.
+void options_into_ranges() {
+    const char *const *opts = PROTOCOL_GetOptions();
+    for (int k = 0; k < NUM_PROTO_OPTS; k++) {
+        int count = 0;
+        const char *const *opt = option_at(opts, k, &count);
+        if (!opt) break;
+        const OptionRange r = option_range(opt, count);
+        s16 &v = Model.proto_opts[k];
+        if (v < r.min) v = (s16)r.min;
+        if (v > r.max) v = (s16)r.max;
+    }
 }
 
 const char *proto_opt_cb(guiObject_t *obj, int dir, void *data) {
@@ -593,6 +612,10 @@ const char *train_title_cb(guiObject_t *obj, const void *data) {
     }
 }
 }  // namespace
+
+void MODELPAGE_ChangeProtocol(int protocol) {
+    if (protocol >= PROTOCOL_NONE && protocol < PROTOCOL_COUNT) change_protocol(protocol);
+}
 
 const char *MODELPAGE_ShortName(char *buf, int len, const char *name, u16 width) {
     if (!buf || len <= 0) return "";

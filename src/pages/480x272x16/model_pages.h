@@ -11,6 +11,11 @@
 // ".." until it fits `width` less 2 pixels in the current font.
 const char *MODELPAGE_ShortName(char *buf, int len, const char *name, u16 width);
 
+// What the model page's protocol selector does when it lands on `protocol`
+// (the model page must be shown): stop, load, channel count, power, options
+// cleared into their ranges, channels re-ordered.
+void MODELPAGE_ChangeProtocol(int protocol);
+
 // The list page's view, for tests: entries, layout files among them, the
 // selected row and the icon being previewed.
 int LOADSAVE_Count();

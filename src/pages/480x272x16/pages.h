@@ -213,6 +213,14 @@ void PAGE_ShowResetPermTimerDialog(guiObject_t *guiObject, int data);
 // Ok/Cancel question before an action that overwrites a model: Ok runs
 // on_ok(data), Cancel changes nothing.
 void PAGE_ShowConfirmDialog(const char *title, const char *question, void (*on_ok)(void *), void *data);
+// A save failed (CONFIG_SaveFailure names the files and why): Ok calls retry,
+// Cancel (shown as "Cancel: " and cancel_text) calls cancel, each with data.
+void PAGE_ShowSaveFailedDialog(const char *cancel_text, void (*retry)(void *), void (*cancel)(void *),
+                               void *data);
+// Save the model (the settings) if changed; when that fails, the save-failed
+// dialog offers to try again or to go on without saving. 1 when saved.
+int PAGE_SaveModelOrAsk();
+int PAGE_SaveTxOrAsk();
 int PAGE_DialogVisible();
 void DIALOG_Reset();  // tests and start-up: forget the open dialog and the safety state
 
@@ -285,6 +293,7 @@ struct menu_obj {
 struct splash_obj {
     guiLabel_t version;
     guiImage_t splash_image;
+    guiLabel_t notice[2];  // a damaged model file, tx.ini
 };
 struct debuglog_obj {
     guiLabel_t line[12];

@@ -1,5 +1,7 @@
 // The welcome page shown at start-up; it gives way to the main page after the
 // transmitter's splash delay, at the first touch or at any navigation button.
+#include "config/model.h"
+#include "config/tx.h"
 #include "pages/480x272x16/pages.h"
 #include "screen/480x272x16/lcd.h"
 #include "target.h"
@@ -7,7 +9,42 @@
 const char *const TARVIX_VERSION = "Tarvix 0.9.0";
 
 namespace {
+constexpr u8 NOTICE_DELAY = 35;  // tenths of a second the notice shows without a splash delay
+constexpr u16 NOTICE_LINE_H = 12;
+
 u32 splash_time;
+u8 splash_delay;
+char notice_text[2][64];
+
+// One line for a file that did not load cleanly; empty when it did.
+void notice_for(char *out, int len, const char *path, int damage) {
+    out[0] = 0;
+    if (damage > 0)
+        tfp_snprintf(out, len, _tr("%s is damaged at line %d"), path, damage);
+    else if (damage < 0)
+        tfp_snprintf(out, len, _tr("%s could not be read"), path);
+}
+
+// The start screen says which file did not load cleanly, so the pilot knows
+// why the model or the settings look as they do. 1 when there is something to say.
+int build_notices() {
+    char path[32];
+    notice_for(notice_text[0], sizeof(notice_text[0]), get_model_file(path, CONFIG_GetCurrentModel()),
+               CONFIG_ModelDamage());
+    notice_for(notice_text[1], sizeof(notice_text[1]), "tx.ini", CONFIG_TxDamage());
+    return notice_text[0][0] || notice_text[1][0];
+}
+
+void show_notices() {
+    int lines = (notice_text[0][0] ? 1 : 0) + (notice_text[1][0] ? 1 : 0);
+    u16 y = (u16)(LCD_HEIGHT - NOTICE_LINE_H * lines);
+    for (int i = 0; i < 2; i++) {
+        if (!notice_text[i][0]) continue;
+        GUI_CreateLabelBox(&gui_objs.u.splash.notice[i], 4, y, 0, 0, &Display.font[TINY_FONT], nullptr,
+                           nullptr, notice_text[i]);
+        y = (u16)(y + NOTICE_LINE_H);
+    }
+}
 
 unsigned int splash_buttons_cb(u32 button, unsigned int flags, void *data) {
     (void)button;
@@ -20,7 +57,10 @@ unsigned int splash_buttons_cb(u32 button, unsigned int flags, void *data) {
 
 void PAGE_SplashInit(int page) {
     (void)page;
-    if (Transmitter.splash_delay == 0) {
+    const int notices = build_notices();
+    // Without a splash delay the start screen still shows a notice for a while.
+    splash_delay = Transmitter.splash_delay ? Transmitter.splash_delay : notices ? NOTICE_DELAY : 0;
+    if (splash_delay == 0) {
         PAGE_ChangeByID(PAGEID_MAIN, 0);
         return;
     }
@@ -34,13 +74,14 @@ void PAGE_SplashInit(int page) {
                               h, 0, 0, "media/splash.bmp", nullptr, nullptr);
     GUI_CreateLabelBox(&gui_objs.u.splash.version, (u16)((480 - w) / 2), (u16)(h / 2 + 141), 0, 0,
                        &Display.font[TINY_FONT], nullptr, nullptr, TARVIX_VERSION);
+    show_notices();
 }
 
 void PAGE_SplashEvent() {
     if (GUI_IsModal()) return;
     u32 now = CLOCK_getms();
     if (splash_time == 0) {
-        splash_time = now + Transmitter.splash_delay * 100u;
+        splash_time = now + splash_delay * 100u;
         if (splash_time == 0) splash_time = 1;
     }
     if ((s32)(now - splash_time) >= 0 || SPITouch_IRQ()) PAGE_ChangeByID(PAGEID_MAIN, 0);

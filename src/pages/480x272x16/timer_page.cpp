@@ -168,31 +168,34 @@ void setto_cb(guiObject_t *obj, const void *data) {
 void timer_widgets(int t, int y) {
     TimerWidgets &w = objs.t[t];
     u8 right = t & 1;
-    u16 lx = right ? 270 : 30, lw = right ? 73 : 100, wx = right ? 343 : 130;
+    // Two columns of a label and a 128-wide selector; the plate of the
+    // selector is as wide as the buttons below it, which sit under it.
+    u16 lx = right ? 252 : 16, lw = right ? 96 : 100, wx = right ? 348 : 116;
+    u16 bx = (u16)(wx + 16);
     LabelDesc desc = Display.font[DEFAULT_FONT];
     desc.style = LABEL_LEFT;
     void *tid = (void *)(intptr_t)t;
     void *rid = (void *)(intptr_t)(t | 0x10);
     GUI_CreateLabelBox(&w.type_lbl, lx, (u16)y, lw, LABEL_H, &desc, name_cb, nullptr, tid);
-    GUI_CreateTextSelect(&w.type, wx, (u16)y, TEXTSELECT_96, nullptr, type_cb, tid);
+    GUI_CreateTextSelect(&w.type, wx, (u16)y, TEXTSELECT_128, nullptr, type_cb, tid);
     GUI_CreateLabelBox(&w.src_lbl, lx, (u16)(y + 20), lw, LABEL_H, &desc, src_label_cb, nullptr, tid);
-    GUI_CreateTextSource(&w.src, wx, (u16)(y + 20), TEXTSELECT_96, source_press_cb, source_cb,
+    GUI_CreateTextSource(&w.src, wx, (u16)(y + 20), TEXTSELECT_128, source_press_cb, source_cb,
                          source_input_cb, tid);
     GUI_CreateLabelBox(&w.reset_lbl, lx, (u16)(y + 40), lw, LABEL_H, &desc, label_cb, nullptr,
                        _tr_noop("Reset"));
-    GUI_CreateButton(&w.reset, wx, (u16)(y + 40), BUTTON_96x16, reset_text_cb, 0, reset_cb, tid);
+    GUI_CreateButton(&w.reset, bx, (u16)(y + 40), BUTTON_96x16, reset_text_cb, 0, reset_cb, tid);
     if (!standard_mixer()) {
         GUI_CreateLabelBox(&w.resetsw_lbl, lx, (u16)(y + 40), lw, LABEL_H, &desc, label_cb, nullptr,
                            _tr_noop("Reset sw"));
-        GUI_CreateTextSource(&w.resetsw, wx, (u16)(y + 40), TEXTSELECT_96, source_press_cb, source_cb,
+        GUI_CreateTextSource(&w.resetsw, wx, (u16)(y + 40), TEXTSELECT_128, source_press_cb, source_cb,
                              source_input_cb, rid);
     }
     int start_y = y + (standard_mixer() ? 40 : 60);
     GUI_CreateLabelBox(&w.start_lbl, lx, (u16)start_y, lw, LABEL_H, &desc, label_cb, nullptr,
                        _tr_noop("Start"));
-    GUI_CreateTextSelect(&w.start, wx, (u16)start_y, TEXTSELECT_96, nullptr, start_cb, tid);
+    GUI_CreateTextSelect(&w.start, wx, (u16)start_y, TEXTSELECT_128, nullptr, start_cb, tid);
     // "Set to" sits beside "Start", one row below "Reset" on the standard mixer.
-    GUI_CreateButton(&w.setto, wx, (u16)(y + 60), BUTTON_96x16, setto_text_cb, 0, setto_cb, tid);
+    GUI_CreateButton(&w.setto, bx, (u16)(y + 60), BUTTON_96x16, setto_text_cb, 0, setto_cb, tid);
     update_rows(t);
 }
 

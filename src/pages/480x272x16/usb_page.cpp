@@ -68,9 +68,11 @@ unsigned usb_enter_cb(u32 buttons, unsigned flags, void *data) {
     (void)buttons;
     (void)data;
     if (!(flags & BUTTON_RELEASE) || (flags & BUTTON_HAD_LONGPRESS)) return 1;
+    // The model is read again afterwards: changes that could not be saved
+    // first would be lost, so the data directory is not handed over then.
+    if (!PAGE_SaveModelOrAsk()) return 1;
     draw_page(1);
     GUI_RefreshScreen();
-    CONFIG_SaveModelIfNeeded();
     // The host must not meet a file the logger still holds open.
     DATALOG_Close();
     USB_Enable(1, 1);

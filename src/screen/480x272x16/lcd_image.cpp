@@ -38,7 +38,7 @@ bool read_header(FILE *fh, u8 *h) {
 }
 
 FILE *open_unbuffered(const char *file) {
-    FILE *fh = file ? fopen(file, "rb") : nullptr;
+    FILE *fh = file ? FS_OpenRead(file, "rb") : nullptr;
     if (fh) setvbuf(fh, nullptr, _IONBF, 0);
     return fh;
 }

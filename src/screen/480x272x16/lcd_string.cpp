@@ -65,8 +65,14 @@ u8 open_font(unsigned int idx) {
     if (idx == 0) return 1;
     char path[24];
     const char *name = idx <= FONT_SLOTS ? FontNames[idx - 1] : "";
+    if (!*name) {
+        // Fonts get their numbers from the names the display style gives;
+        // without a style (or a name for this number) there is no file.
+        tfp_printf("Couldn't open font %u: the display style names no font file for it\n", idx);
+        return 0;
+    }
     tfp_snprintf(path, sizeof(path), "media/%s.fon", name);
-    FILE *fh = fopen(path, "rb");
+    FILE *fh = FS_OpenRead(path, "rb");
     if (!fh) {
         tfp_printf("Couldn't open font file: %s\n", path);
         return 0;

@@ -32,6 +32,8 @@ void BACKEND_Use(const struct Backend *b);
 extern const struct Backend headless_backend;
 extern const struct Backend window_backend;  // only in the emulator program
 void WINDOW_SetMuted(int mute);              // --mute: no sound device is opened
+constexpr int WINDOW_SCALE_MAX = 4;
+void WINDOW_SetScale(int n);                 // --scale N: the window drawn N times larger
 
 // Headless runner: set up the script and outputs from emu_options (before
 // start-up), and the end of a run (flushes outputs).

@@ -2,6 +2,7 @@
 // line, times in milliseconds of firmware clock. The back-end calls
 // SCRIPT_RunDue at its event points (sleep and power-switch poll), never in
 // the middle of drawing, so a screenshot always shows a finished screen.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -59,11 +60,14 @@ const char *(*emu_panel_field)(int i);
 
 namespace {
 
-[[noreturn]] void fail(const char *what, const std::string &arg) {
-    fprintf(stderr, "script line %d: %s '%s'\n", run.line, what, arg.c_str());
-    fflush(stderr);
+[[noreturn]] void fail_line(const std::string &why) {
+    CONSOLE_Error("script line %d: %s\n", run.line, why.c_str());
     CLOCK_BlockTick();
     exit(2);
+}
+
+[[noreturn]] void fail(const char *what, const std::string &arg) {
+    fail_line(std::string(what) + " '" + arg + "'");
 }
 
 std::vector<std::string> split(const char *s) {
@@ -358,7 +362,7 @@ void execute(const std::vector<std::string> &w) {
             fail("unknown print", w[1]);
     } else if (cmd == "power") {
         need(0, 0);
-        gui.powerdown = 1;  // what the power key does; it is never taken back
+        gui.powerdown = 1;  // what the power key does; taken back only by a failed save
     } else if (cmd == "receive") {
         receive(w);
     } else if (cmd == "telemetry") {
@@ -374,16 +378,25 @@ void execute(const std::vector<std::string> &w) {
     }
 }
 
-// Reads one line; a line longer than MAX_LINE is an error, not a silent cut.
+// Reads the next line and counts it. A script is text: a line longer than
+// MAX_LINE or one holding a NUL byte is an error naming that line, never a
+// silent cut; a UTF-8 byte-order mark that an editor put before the first
+// line is not part of it.
 int read_line(std::string &out) {
     out.clear();
     int c;
+    bool any = false;
     while ((c = fgetc(run.fh)) != EOF) {
-        if (c == '\n') return 1;
-        if (out.size() >= MAX_LINE) fail("line too long", out.substr(0, 20) + "...");
+        if (!any) run.line++;
+        any = true;
+        if (c == '\n') break;
+        if (out.size() >= MAX_LINE)
+            fail_line("line too long (more than " + std::to_string(MAX_LINE) + " characters)");
+        if (c == 0) fail_line("NUL byte at column " + std::to_string(out.size() + 1) + " (a script is text)");
         out.push_back((char)c);
     }
-    return !out.empty();
+    if (run.line == 1 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.erase(0, 3);
+    return any;
 }
 }  // namespace
 
@@ -396,7 +409,15 @@ int SCRIPT_Open(const char *path) {
     } else {
         run.fh = fopen(path, "r");
         if (!run.fh) {
-            fprintf(stderr, "script: cannot open '%s'\n", path);
+            CONSOLE_Error("script: cannot open '%s'\n", path);
+            return 0;
+        }
+        // A directory opens, and reads as an empty script.
+        struct stat st;
+        if (fstat(fileno(run.fh), &st) == 0 && S_ISDIR(st.st_mode)) {
+            CONSOLE_Error("script: '%s' is a directory, not a script\n", path);
+            fclose(run.fh);
+            run.fh = nullptr;
             return 0;
         }
     }
@@ -425,7 +446,6 @@ int SCRIPT_RunDue() {
             run.fh = nullptr;
             return 0;
         }
-        run.line++;
         size_t hash = text.find('#');
         if (hash != std::string::npos) text.resize(hash);
         if (!text.empty() && text.back() == '\r') text.pop_back();

@@ -46,6 +46,7 @@ constexpr u32 MEDIUM_PERIOD_MS = 5;
 constexpr u32 LOW_PERIOD_MS = 100;
 
 volatile u32 msec_cbtime[LAST_PRIORITY + 1];
+volatile u32 slot_runs[LAST_PRIORITY + 1];  // runs since each slot was armed (tests)
 volatile u8 timer_enable;
 u16 (*volatile timer_callback)();
 s32 delta;
@@ -72,8 +73,10 @@ u64 host_us() {
     return (u64)ts.tv_sec * 1000000 + (u64)ts.tv_nsec / 1000;
 }
 
+u32 (*wall_clock)();
+
 u32 host_seconds() {
-    if (virtual_clock) return 1325376000u + virtual_ms / 1000;
+    if (virtual_clock) return wall_clock ? wall_clock() : 1325376000u + virtual_ms / 1000;
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return (u32)ts.tv_sec;
@@ -93,6 +96,7 @@ bool protocol_armed() {
 // at the next 1 ms tick, as it does with the millisecond unit.
 void run_protocol_us(u64 next_tick_us) {
     u16 (*cb)() = timer_callback;
+    slot_runs[LAST_PRIORITY] = slot_runs[LAST_PRIORITY] + 1;
     u16 next = cb();
     // The callback may have restarted the timer with a new due time; only a
     // run that left the schedule alone moves it on.
@@ -110,17 +114,20 @@ void alarm_handler() {
         u64 now_us = EMU_ClockMicros();
         if (protocol_armed() && proto_due_us <= now_us) run_protocol_us(now_us + 1000);
     } else if (cb && (timer_enable & (1 << LAST_PRIORITY)) && reached(now, msec_cbtime[LAST_PRIORITY])) {
+        slot_runs[LAST_PRIORITY] = slot_runs[LAST_PRIORITY] + 1;
         u16 next = cb();
         // The callback may have restarted the timer with a new due time; only
         // a run that left the schedule alone moves it on.
         if (next && timer_callback == cb) msec_cbtime[LAST_PRIORITY] = msec_cbtime[LAST_PRIORITY] + next;
     }
     if ((timer_enable & (1 << MEDIUM_PRIORITY)) && reached(now, msec_cbtime[MEDIUM_PRIORITY])) {
+        slot_runs[MEDIUM_PRIORITY] = slot_runs[MEDIUM_PRIORITY] + 1;
         medium_priority_cb();
         PRIORITY_SET(MEDIUM_PRIORITY);
         msec_cbtime[MEDIUM_PRIORITY] = msec_cbtime[MEDIUM_PRIORITY] + MEDIUM_PERIOD_MS;
     }
     if ((timer_enable & (1 << LOW_PRIORITY)) && reached(now, msec_cbtime[LOW_PRIORITY])) {
+        slot_runs[LOW_PRIORITY] = slot_runs[LOW_PRIORITY] + 1;
         PRIORITY_SET(LOW_PRIORITY);
         msec_cbtime[LOW_PRIORITY] = msec_cbtime[LOW_PRIORITY] + LOW_PERIOD_MS;
     }
@@ -239,6 +246,7 @@ u32 CLOCK_getms() {
 void CLOCK_SetMsecCallback(int cb, u32 msec) {
     TickGuard guard;
     msec_cbtime[cb] = CLOCK_getms() + msec;
+    slot_runs[cb] = 0;
     timer_enable = (u8)(timer_enable | (1 << cb));
     schedule_next();
 }
@@ -255,6 +263,7 @@ void CLOCK_StartTimer(unsigned us, u16 (*cb)()) {
     // count as milliseconds here, so every protocol runs 1000 times slower.
     msec_cbtime[LAST_PRIORITY] = CLOCK_getms() + us;
     proto_due_us = EMU_ClockMicros() + us;
+    slot_runs[LAST_PRIORITY] = 0;
     timer_enable = (u8)(timer_enable | (1 << LAST_PRIORITY));
     schedule_next();
 }
@@ -296,6 +305,10 @@ u32 RTC_GetValue() {
 
 void EMU_ClockSetVirtual(int on) {
     virtual_clock = on;
+}
+
+void EMU_ClockSetWallClock(u32 (*seconds)()) {
+    wall_clock = seconds;
 }
 
 int EMU_ClockIsVirtual() {
@@ -346,6 +359,14 @@ void EMU_ClockAdvance(u32 ms) {
         virtual_ms = virtual_ms + 1;
         alarm_handler();
     }
+}
+
+u32 EMU_ClockRuns(int slot) {
+    return slot_runs[slot];
+}
+
+u32 EMU_ClockDue(int slot) {
+    return msec_cbtime[slot];
 }
 
 void EMU_ClockReset() {

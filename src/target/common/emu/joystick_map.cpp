@@ -246,7 +246,7 @@ const char *JOYMAP_TargetName(const JoyTarget *t, char *buf, int size) {
 }
 
 int JOYMAP_Load(const char *path, const char *device, JoyMap *map) {
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_OpenRead(path, "r");
     if (!fh) return 0;
     char buf[512];
     std::string section;
@@ -333,7 +333,7 @@ int JOYMAP_Save(const char *path, const char *device, const JoyMap *map, int axe
     const int counts[3] = {axes, buttons, hats};
     std::string out, mine = section_text(device, map, counts);
     bool placed = false, skipping = false;
-    if (FILE *fh = fopen(path, "r")) {
+    if (FILE *fh = FS_OpenRead(path, "r")) {
         char buf[512];
         std::string line;
         while (fgets(buf, sizeof(buf), fh)) {

@@ -5,6 +5,7 @@
 #include "target/zadu12/backend.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "config/values.h"
 
 void PWR_Init() {}
 
@@ -19,10 +20,18 @@ int PWR_CheckPowerSwitch() {
     return gui.powerdown;
 }
 
+void PWR_ClearPowerSwitch() {
+    gui.powerdown = 0;
+}
+
+int EMU_ExitStatus() {
+    return CONFIG_SaveFailures() ? EMU_EXIT_SAVE_FAILED : EMU_EXIT_DONE;
+}
+
 void PWR_Shutdown() {
     // No tick may run the mixer while the process tears itself down.
     CLOCK_BlockTick();
-    exit(0);
+    exit(EMU_ExitStatus());
 }
 
 void PWR_JumpToProgrammer() {}
@@ -43,10 +52,14 @@ void EMU_Idle() {
     emu_backend->idle();
 }
 
+namespace {
+void retry_close(void *data) {
+    (void)data;
+    EMU_CloseAndExit(1);
+}
+}  // namespace
+
 void EMU_CloseAndExit(int save) {
-    if (save) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
-    }
+    if (save && !MAIN_SaveBeforeEnd(retry_close)) return;
     PWR_Shutdown();
 }

@@ -33,7 +33,16 @@ void flush_console(ConsoleOut *o) {
 
 void put_console(void *p, char c) {
     ConsoleOut *o = static_cast<ConsoleOut *>(p);
-    if (o->len == (int)sizeof(o->buf)) flush_console(o);
+    if (o->len == (int)sizeof(o->buf)) {
+        // A chunk never ends inside a two-byte character or between the CR
+        // and LF of a line end, so the console sees each whole (it escapes
+        // the C1 controls, C2 80 .. C2 9F, and a CR alone).
+        char last = o->buf[o->len - 1];
+        bool carry = (unsigned char)last == 0xC2 || last == '\r';
+        o->len -= carry;
+        flush_console(o);
+        if (carry) o->buf[o->len++] = last;
+    }
     o->buf[o->len++] = c;
     DEBUGLOG_Putc(c);
 }

@@ -3,6 +3,8 @@
 // the on-screen sticks and switches set the same positions the keys step.
 #include <cstring>
 
+#include "config/model.h"
+#include "target/common/emu/joystick.h"
 #include "target/zadu12/browser/browser.h"
 
 namespace {
@@ -63,6 +65,15 @@ void BROWSER_ApplyEvent(const s32 w[BROWSER_EVENT_WORDS], const char *text) {
             break;
         case BROWSER_POWER:
             gui.powerdown = 1;
+            break;
+        case BROWSER_SAVE:
+            browser_requests.save = 1;
+            break;
+        case BROWSER_IMPORT_MODEL:
+            browser_requests.import_slot = clamp(w[1], 0, MAX_MODEL_NUM);
+            break;
+        case BROWSER_SET_AXIS:
+            EMU_SetInput(w[1], w[2]);
             break;
         default:
             break;

@@ -96,15 +96,15 @@ void advance_ms() {
     SOUND_RunPending();
 }
 
+bool script_ended;
+
 void run_script() {
-    if (SCRIPT_Active() && !SCRIPT_RunDue()) {
-        // A script that ends on the power key leaves the shutdown to the
-        // firmware (its next pass saves and ends the run).
-        if (gui.powerdown) return;
-        // The script ended without power or close: stop without saving.
-        CLOCK_BlockTick();
-        exit(0);
-    }
+    if (SCRIPT_Active() && !SCRIPT_RunDue()) script_ended = true;
+    // A script that ends on the power key leaves the shutdown to the
+    // firmware (its next pass saves and ends the run). Otherwise, and when
+    // that save failed and took the key back, the run stops without saving,
+    // with the failure status if a save failed.
+    if (script_ended && !gui.powerdown) PWR_Shutdown();
 }
 
 void finish() {

@@ -35,11 +35,33 @@ constexpr int IMAGE_YPOS = (WIN_H - LCD_HEIGHT) / 2;  // 77
 constexpr unsigned SAMPLE_RATE = 44100;
 constexpr unsigned FRAMES_PER_BUFFER = 64;
 
+// --scale N: the whole window drawn N times larger, each screen pixel as an
+// N x N block so the picture stays crisp; the firmware still sees 480 x 272
+// and the window's own geometry, mouse positions are scaled back.
+int scale = 1;
+
+// One row of the enlarged screen image, made as the toolkit asks for it
+// (no enlarged copy of the image is kept).
+void scaled_row(void *, int x, int y, int w, uchar *out) {
+    const u8 *row = gui.image + (y / scale) * LCD_WIDTH * 3;
+    for (int i = 0; i < w; i++) {
+        const u8 *px = row + ((x + i) / scale) * 3;
+        out[3 * i] = px[0];
+        out[3 * i + 1] = px[1];
+        out[3 * i + 2] = px[2];
+    }
+}
+
 class image_box : public Fl_Box {
    public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
     ~image_box() override = default;
-    void draw() override { fl_draw_image(gui.image, x(), y(), LCD_WIDTH, LCD_HEIGHT, 3, 0); }
+    void draw() override {
+        if (scale == 1)
+            fl_draw_image(gui.image, x(), y(), LCD_WIDTH, LCD_HEIGHT, 3, 0);
+        else
+            fl_draw_image(scaled_row, nullptr, x(), y(), LCD_WIDTH * scale, LCD_HEIGHT * scale, 3);
+    }
 };
 
 class mywin : public Fl_Window {
@@ -170,9 +192,9 @@ void close_window(Fl_Widget *, void *) {
 }
 
 Fl_Output *make_field(int x, int y, int w, const char *label) {
-    Fl_Output *f = new Fl_Output(x, y, w, 15, label);
-    f->textsize(10);
-    f->labelsize(10);
+    Fl_Output *f = new Fl_Output(x * scale, y * scale, w * scale, 15 * scale, label);
+    f->textsize(10 * scale);
+    f->labelsize(10 * scale);
     return f;
 }
 
@@ -183,8 +205,8 @@ void run_script() {
 
 void win_open() {
     Fl::visual(FL_RGB);
-    main_window = new mywin(WIN_W, WIN_H);
-    image = new image_box(0, IMAGE_YPOS, LCD_WIDTH, LCD_HEIGHT);
+    main_window = new mywin(WIN_W * scale, WIN_H * scale);
+    image = new image_box(0, IMAGE_YPOS * scale, LCD_WIDTH * scale, LCD_HEIGHT * scale);
     for (int i = 1; i <= NUM_TX_INPUTS; i++) {
         char name[32];
         const char *n = i <= 4 ? stick_names[i - 1] : INPUT_SourceName(name, (unsigned)i);
@@ -288,10 +310,10 @@ int mywin::handle(int event) {
             emu_key_up(Fl::event_key(), Fl::event_text(), Fl::event_state(FL_SHIFT) ? 1 : 0);
             return 1;
         case FL_PUSH:
-            emu_mouse_press(Fl::event_x(), Fl::event_y());
+            emu_mouse_press(Fl::event_x() / scale, Fl::event_y() / scale);
             return 1;
         case FL_DRAG:
-            emu_mouse_drag(Fl::event_x(), Fl::event_y());
+            emu_mouse_drag(Fl::event_x() / scale, Fl::event_y() / scale);
             return 1;
         case FL_RELEASE:
             emu_mouse_release();
@@ -310,4 +332,8 @@ const struct Backend window_backend = {win_open,       win_check,         win_po
 
 void WINDOW_SetMuted(int mute) {
     muted = mute;
+}
+
+void WINDOW_SetScale(int n) {
+    scale = n < 1 ? 1 : n > WINDOW_SCALE_MAX ? WINDOW_SCALE_MAX : n;
 }

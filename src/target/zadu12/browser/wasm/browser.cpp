@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common.h"
+#include "inputs.h"
 #include "pages/480x272x16/pages.h"
 #include "target.h"
 #include "target/zadu12/backend.h"
@@ -44,10 +46,11 @@ char pending_text[8];
 
 // ---------------------------------------------------------------- page side
 // clang-format off
-EM_JS(void, js_present, (const u8 *image, const s32 *panel, int count, int page, const float *samples, int frames), {
+EM_JS(void, js_present, (const u8 *image, const s32 *panel, int count, int page, const float *samples, int frames, int throttle), {
     Module.tarvixPresent(image ? HEAPU8.subarray(image, image + 480 * 272 * 4) : null,
                          HEAP32.subarray(panel >> 2, (panel >> 2) + count), page,
-                         frames ? HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2) : null);
+                         frames ? HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2) : null,
+                         throttle);
 });
 
 // Suspends the program until the next animation frame; returns the real
@@ -67,6 +70,18 @@ EM_JS(int, js_take_event, (s32 *words, char *text, int text_size), {
 });
 
 EM_JS(void, js_open, (), { Module.tarvixOpen(); });
+
+// A save the page asked for is done; a model file it brought in was taken
+// (result 0) or refused (BROWSER_ImportModel's answer).
+EM_JS(void, js_saved, (), { Module.tarvixSaved(); });
+EM_JS(void, js_imported, (int slot, int result), { Module.tarvixImported(slot, result); });
+
+// Local wall-clock seconds (the epoch moved by the time zone), as the
+// transmitter's clock shows the time of day.
+EM_JS(double, js_local_seconds, (), {
+    const now = Date.now();
+    return Math.floor(now / 1000) - new Date(now).getTimezoneOffset() * 60;
+});
 // clang-format on
 
 // ---------------------------------------------------------------- firmware side
@@ -123,7 +138,10 @@ void present() {
     }
     for (unsigned i = 0; i < PANEL_FIELDS; i++)
         panel_values[i] = i < NUM_TX_INPUTS ? CHAN_ReadInput((int)i + 1) : Channels[i - NUM_TX_INPUTS];
-    js_present(image, panel_values, PANEL_FIELDS, PAGE_GetID(), audio, (int)audio_frames);
+    // The stick that stays where it is let go: throttle, on the right in
+    // modes 1 and 3, on the left in modes 2 and 4 (inputs are physical sticks).
+    int throttle = Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4 ? INP_ELEVATOR : INP_THROTTLE;
+    js_present(image, panel_values, PANEL_FIELDS, PAGE_GetID(), audio, (int)audio_frames, throttle);
     audio_frames = 0;
 }
 
@@ -138,6 +156,14 @@ void step_ms() {
     }
     budget_ms--;
     advance_ms();
+}
+
+int requests_waiting() {
+    return browser_requests.save || browser_requests.import_slot;
+}
+
+u32 wall_clock() {
+    return (u32)js_local_seconds();
 }
 
 void run_script() {
@@ -163,7 +189,7 @@ void br_sleep() {
     handle_events();
     run_script();
     u32 start = CLOCK_getms();
-    while (!priority_ready && (s32)(CLOCK_getms() - start) < (s32)SLEEP_MAX_MS) {
+    while (!priority_ready && !requests_waiting() && (s32)(CLOCK_getms() - start) < (s32)SLEEP_MAX_MS) {
         step_ms();
         run_script();
     }
@@ -198,6 +224,28 @@ const char *panel_field(int i) {
 const struct Backend browser_backend = {br_open,       br_check,         br_poll,       br_sleep,
                                         br_idle,       br_redraw,        br_sound_init, br_sound_open,
                                         br_sound_stop, br_sound_shutdown};
+
+void BROWSER_BetweenPasses() {
+    static u32 next_save;
+    if (browser_requests.import_slot) {
+        int slot = browser_requests.import_slot;
+        browser_requests.import_slot = 0;
+        js_imported(slot, BROWSER_ImportModel(BROWSER_IMPORT_PATH, slot));
+    }
+    u32 now = CLOCK_getms();
+    if (browser_requests.save || (s32)(now - next_save) >= 0) {
+        BROWSER_SaveIfChanged();
+        next_save = now + BROWSER_SAVE_MS;
+        if (browser_requests.save) {
+            browser_requests.save = 0;
+            js_saved();
+        }
+    }
+}
+
+void BROWSER_UseLocalTime() {
+    EMU_ClockSetWallClock(wall_clock);
+}
 
 void BROWSER_Setup() {
     EMU_ClockSetVirtual(1);
