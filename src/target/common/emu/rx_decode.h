@@ -57,6 +57,28 @@ extern const RxFamily rx_frsky, rx_cc2500, rx_nrf24;
 // Looked up by protocol (PROTOCOL_*); nullptr for protocols not covered here.
 const RxDecoder *RXD_Find(int protocol);
 
+// Notices a transmitter that started over (bound again, restarted): its
+// link went quiet for far longer than the longest gap between two packets
+// heard in step. A receiver then waits where every start begins and counts
+// no misses until it hears the link again.
+struct RxQuiet {
+    u64 last_us, gap_us;
+    u8 steady;  // packets heard in step in a row
+    // At a packet on the link: whether it came after such a silence (whose
+    // length is then no normal gap to learn).
+    bool silent(u64 now) {
+        bool quiet = steady > 2 && now > last_us && now - last_us > 3 * gap_us;
+        if (quiet) steady = 0;
+        return quiet;
+    }
+    void heard(u64 now) {
+        if (steady && now > last_us && now - last_us > gap_us) gap_us = now - last_us;
+        last_us = now;
+        if (steady < 255) steady++;
+    }
+    void missed() { steady = 0; }
+};
+
 // Helpers shared by the decoders (rx_common.cpp).
 // Linear map of raw values lo..hi onto -10000..10000, rounded.
 s32 RXD_Scale(s32 v, s32 lo, s32 hi);

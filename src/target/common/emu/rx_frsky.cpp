@@ -336,6 +336,8 @@ struct TwoWay {
     u16 hop_known;  // bit k: bind packet k (hops 5k..5k+4) seen
     u8 counter;     // counter of the next data packet
     u8 misses;
+    bool searching;  // after a silence: waiting for counter 1
+    RxQuiet quiet;
     u8 seq;
     u8 next_value;
     bool ground_sent;
@@ -397,13 +399,23 @@ int d8_air(const RxFrame *f) {
         return RX_HEARD;
     }
     if (p[1] != (u8)d8.id || p[2] != (u8)(d8.id >> 8)) return RX_IGNORED;
+    if (d8.quiet.silent(f->us)) {
+        d8.searching = true;
+        d8.counter = 1;
+    }
+    if (f->channel != d8.hop[d8.counter % HOPS] && d8.searching) return RX_IGNORED;
     if (f->channel != d8.hop[d8.counter % HOPS]) {
+        d8.quiet.missed();
         // Lost for long: wait where a restarted transmitter begins.
         d8.counter = ++d8.misses > 200 ? 1 : d8_next(d8.counter);
         return RX_MISSED;
     }
     d8.misses = 0;
-    if (p[5] != 0x01 || p[3] != d8.counter) {
+    d8.searching = false;
+    d8.quiet.heard(f->us);
+    // The counter names the hop: a packet on this one with another counter
+    // (47 steps away) is still in step.
+    if (p[5] != 0x01 || p[3] % HOPS != d8.counter % HOPS || p[3] >= 188) {
         d8.counter = d8_next(d8.counter);
         return RX_BAD;
     }
@@ -477,6 +489,8 @@ struct OneWay {
     u8 crc;
     u16 seed;  // seed of the next packet
     u8 misses;
+    bool searching;  // after a silence: waiting for the first seed of a start
+    RxQuiet quiet;
 } v8;
 
 void v8_reset() {
@@ -497,12 +511,20 @@ int v8_air(const RxFrame *f) {
         return RX_HEARD;
     }
     if (p[1] != (u8)v8.id || p[2] != (u8)(v8.id >> 8)) return RX_IGNORED;
+    if (v8.quiet.silent(f->us)) {
+        v8.searching = true;
+        v8.seed = v8_next(1);
+    }
+    if (f->channel != v8_channel(v8.seed) && v8.searching) return RX_IGNORED;
     if (f->channel != v8_channel(v8.seed)) {
+        v8.quiet.missed();
         // Lost: wait where a restarted transmitter begins.
         v8.seed = ++v8.misses > 8 ? v8_next(1) : v8_next(v8.seed);
         return RX_MISSED;
     }
     v8.misses = 0;
+    v8.searching = false;
+    v8.quiet.heard(f->us);
     if (crc8(v8.crc, p, 14) != p[14]) {
         v8.seed = v8_next(v8.seed);
         return RX_BAD;
@@ -556,6 +578,8 @@ struct FrskyX {
     u8 index;  // hop index of the next frame
     u8 skip;   // 0 until a data frame told it
     u8 misses;
+    bool searching;  // after a silence: waiting on the first hop
+    RxQuiet quiet;
     u8 seq;  // answer sequence: 8 first, then 1, 2, 3, 0, ...
     bool volt_turn;
     u8 next_value;
@@ -618,7 +642,13 @@ int x_air(const RxFrame *f) {
         return RX_HEARD;
     }
     if (p[1] != (u8)x.id || p[2] != (u8)(x.id >> 8)) return RX_IGNORED;
+    if (x.quiet.silent(f->us)) {
+        x.searching = true;
+        x.index = 0;
+    }
+    if (f->channel != x.hop[x.index] && x.searching) return RX_IGNORED;
     if (f->channel != x.hop[x.index]) {
+        x.quiet.missed();
         if (++x.misses > 2 * HOPS || !x.skip)
             x.index = 0;  // lost: wait on the first hop
         else
@@ -626,6 +656,8 @@ int x_air(const RxFrame *f) {
         return RX_MISSED;
     }
     x.misses = 0;
+    x.searching = false;
+    x.quiet.heard(f->us);
     if (!crc_ok) {
         if (x.skip) x.index = (u8)((x.index + x.skip) % HOPS);
         return RX_BAD;
