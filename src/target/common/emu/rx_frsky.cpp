@@ -301,8 +301,14 @@ void sport_encode(Stream &s, int idx, s32 v, bool *ground_sent) {
     }
 }
 
-// Tops the stream up with the next set value of the rotation.
-void refill(Stream &s, u8 *next, bool sport, bool *ground_sent) {
+// Tops the stream up with the next set value of the rotation. With none
+// set, the next look is 16 answers later (a value asked for goes out within
+// that many slots).
+void refill(Stream &s, u8 *next, bool sport, bool *ground_sent, u8 *idle) {
+    if (*idle) {
+        (*idle)--;
+        return;
+    }
     for (unsigned tries = 0; tries < sizeof(stream_order) && s.size() < 12; tries++) {
         int idx = stream_order[*next];
         *next = (u8)((*next + 1) % sizeof(stream_order));
@@ -313,6 +319,7 @@ void refill(Stream &s, u8 *next, bool sport, bool *ground_sent) {
         else
             hub_encode(s, idx, v, ground_sent);
     }
+    if (s.size() == 0) *idle = 15;  // nothing asked for
 }
 
 // ---- Shared receiver bits ---------------------------------------------
@@ -341,6 +348,7 @@ struct TwoWay {
     u8 seq;
     u8 next_value;
     bool ground_sent;
+    u8 idle;  // answers until the next look for values to send
     Stream stream;
 } d8;
 
@@ -359,7 +367,7 @@ void d8_answer() {
     s32 gain = Model.proto_opts[3] ? Model.proto_opts[3] : 1;
     p[4] = RXD_TelemGet(TELEM_FRSKY_VOLT2, &v) ? (u8)((v * 1000 + gain * 132 - 1) / (gain * 132)) : 0;
     p[5] = RXD_TelemGet(TELEM_FRSKY_RSSI, &v) ? (u8)v : RSSI_DEFAULT;
-    refill(d8.stream, &d8.next_value, false, &d8.ground_sent);
+    refill(d8.stream, &d8.next_value, false, &d8.ground_sent, &d8.idle);
     u8 n = 0;
     while (n < 10 && d8.stream.size()) p[8 + n++] = d8.stream.get();
     p[6] = n;
@@ -584,6 +592,7 @@ struct FrskyX {
     bool volt_turn;
     u8 next_value;
     bool ground_sent;
+    u8 idle;
     Stream stream;
 } x;
 
@@ -603,7 +612,7 @@ void x_answer() {
         p[4] = (u8)(0x80 | (RXD_TelemGet(TELEM_FRSKY_RSSI, &v) ? v : RSSI_DEFAULT));
     p[5] = (u8)(x.seq << 4);
     x.seq = x.seq == 8 ? 1 : (u8)((x.seq + 1) % 4);
-    refill(x.stream, &x.next_value, true, &x.ground_sent);
+    refill(x.stream, &x.next_value, true, &x.ground_sent, &x.idle);
     u8 n = 0;
     while (n < 6 && x.stream.size()) p[7 + n++] = x.stream.get();
     p[6] = n;
