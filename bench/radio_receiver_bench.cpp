@@ -1,6 +1,6 @@
 // The bench receiver's two speed targets.
 //
-// BM_Decode/<protocol>: one data packet through the receiver (hop check,
+// BM_Decode<protocol>: one data packet through the receiver (hop check,
 // layout checks, servo values, the telemetry answer where the protocol has
 // one), after a bind packet written here from the layout. Aim: under 2 us.
 //
@@ -17,7 +17,9 @@
 #include <string>
 
 #include "target.h"
+#include "target/common/emu/chip_model.h"
 #include "target/common/emu/rx_model.h"
+#include "telemetry.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +59,49 @@ void BM_DecodeDevo(benchmark::State &state) {
     if (l.missed || l.bad || l.received < state.iterations())
         state.SkipWithError("the receiver lost the link");
     EMU_RadioReceiver(0);
+}
+
+// AFHDS-2A: a bind packet with the hop set listed here, then sticks packets
+// on those channels in turn, each answered with the receiver's voltage.
+void BM_DecodeAfhds2a(benchmark::State &state) {
+    const RxFamily *family = RX_FamilyFor(PROTOCOL_AFHDS2A);
+    constexpr u8 radio_id[4] = {0x47, 0x31, 0xD0, 0x3C};
+    u8 bind_bytes[38] = {0xBB, 1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00};
+    for (int i = 0; i < 16; i++) bind_bytes[11 + i] = (u8)(10 + 9 * i);
+    for (int i = 27; i < 37; i++) bind_bytes[i] = 0xFF;
+    AirFrame bind = {A7105, 13, 38, 4, bind_bytes, {}, 0, 0};
+    for (int i = 0; i < 4; i++) bind.id[i] = radio_id[i];
+    EMU_RadioReceiver(1);
+    family->start(PROTOCOL_AFHDS2A);
+    family->heard(&bind);
+    u8 data_bytes[38] = {0x58, 1, 2, 3, 4};
+    AirFrame data = bind;
+    data.data = data_bytes;
+    // The receiver's own id comes back in its bind answer: take it from there.
+    AirPacket reply;
+    if (!AIR_Take(A7105, &reply)) {
+        state.SkipWithError("no bind answer");
+        return;
+    }
+    for (int i = 0; i < 4; i++) data_bytes[5 + i] = reply.data[5 + i];
+    for (int i = 0; i < 14; i++) {
+        data_bytes[9 + 2 * i] = (u8)((1497 + 40 * i) & 0xFF);
+        data_bytes[10 + 2 * i] = (u8)((1497 + 40 * i) >> 8);
+    }
+    Model.protocol = PROTOCOL_AFHDS2A;
+    EMU_RxSetTelemetry(TELEM_FRSKY_VOLT1, 1110);
+    unsigned n = 0;
+    for (auto _ : state) {
+        data.channel = bind_bytes[11 + n % 16];
+        family->heard(&data);
+        n++;
+    }
+    EmuRxLink l;
+    EMU_RxLink(&l);
+    if (l.missed || l.bad || l.received < state.iterations())
+        state.SkipWithError("the receiver lost the link");
+    EMU_RadioReceiver(0);
+    AIR_ReplyClear();
 }
 
 fs::path emulator() {
@@ -111,4 +156,5 @@ void BM_ReceiverRealTime(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_DecodeDevo);
+BENCHMARK(BM_DecodeAfhds2a);
 BENCHMARK(BM_ReceiverRealTime)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -622,6 +622,23 @@ bool same_text(const char *s, const char *lower) {
     return !*s && !*lower;
 }
 
+// The smallest magnitude that the page's truncated x div / mul shows as v
+// (the sign kept): the inverse of its unit conversions.
+s64 unscale(s64 v, s64 mul, s64 div) {
+    s64 mag = v < 0 ? -v : v;
+    mag = (mag * mul + div - 1) / div;
+    return v < 0 ? -mag : mag;
+}
+
+// The Celsius value the page's (C x 9 + 160) / 5, truncated, shows as f;
+// the nearest one when none does.
+s64 from_fahrenheit(s64 f) {
+    s64 num = f * 5 - 160, est = (num + (num < 0 ? -4 : 4)) / 9;
+    for (s64 c = est - 1; c <= est + 1; c++)
+        if ((c == 0 ? 0 : (c * 9 + 160) / 5) == f) return c;
+    return est;
+}
+
 s32 clamp32(s64 v) {
     return (s32)(v < -0x7FFFFFFFLL ? -0x7FFFFFFFLL : v > 0x7FFFFFFFLL ? 0x7FFFFFFFLL : v);
 }
@@ -637,11 +654,11 @@ bool parse_gps(unsigned idx, const char *text, s32 *out) {
             return true;
         case TELEM_GPS_ALT:  // metres (feet), three decimals
             if (!parse_fixed(text, 3, &v)) return false;
-            *out = clamp32(feet ? v * 100 / 328 : v);
+            *out = clamp32(feet ? unscale(v, 100, 328) : v);
             return true;
         case TELEM_GPS_SPEED:  // km/h (mph) -> mm/s
             if (!parse_fixed(text, 3, &v) || v < 0) return false;
-            *out = clamp32(feet ? v * 1000 / 2237 : v * 1000 / 3600);
+            *out = clamp32(feet ? unscale(v, 1000, 2237) : unscale(v, 1000, 3600));
             return true;
         case TELEM_GPS_TIME:
             return parse_time(text, out);
@@ -675,17 +692,17 @@ int TELEMETRY_ParseValue(unsigned idx, const char *text, s32 *value) {
     bool faren = Transmitter.telem & TELEMUNIT_FAREN;
     switch (d->kind) {
         case K_TEMP:
-            if (faren) v = (v * 5 - 160) / 9;  // the inverse of the page's form
+            if (faren) v = from_fahrenheit(v);
             break;
         case K_DEVOTEMP:
-            if (faren) v = (v * 5 - 160) / 9;
+            if (faren) v = from_fahrenheit(v);
             v += 20;
             break;
         case K_ALT:
-            if (Transmitter.telem & TELEMUNIT_FEET) v = v * 100 / 328;
+            if (Transmitter.telem & TELEMUNIT_FEET) v = unscale(v, 100, 328);
             break;
         case K_DSMAMPS:
-            v = v * 100000 / 196791;
+            v = unscale(v, 100000, 196791);
             break;
         default:
             break;

@@ -52,18 +52,19 @@ std::ostream &operator<<(std::ostream &o, const Case &c) {
 
 // Tolerance: 10000 divided by the steps of ±100 % in the layout, rounded up.
 const Case cases[] = {
-    {"DEVO", 12, "Telemetry=On\n", 7, 12},     // 1600 per 100 %
-    {"DSM2", 12, "Telemetry=On\n", 30, 12},    // 341
-    {"DSMX", 7, "Telemetry=On\n", 15, 7},      // 682
-    {"DSMX", 12, "Telemetry=Off\n", 15, 12},   // both packets of a frame
-    {"Flysky", 8, "", 21, 8},                  // 497
-    {"AFHDS-2A", 12, "", 21, 12},              // 497
-    {"Hubsan4", 11, "Telemetry=On\n", 79, 7},  // 128; channels 5, 6, 8 as flags
-    {"J6Pro", 12, "", 20, 8},                  // 512; the module sends 8
-    {"WK2801", 8, "", 25, 8},                  // 400
-    {"WK2601", 7, "", 25, 6},                  // 400; "5+1": channel 5 a flag, 7 at 512
-    {"WK2401", 4, "", 25, 4},                  // 2048, fine steps of 4 above 100 %
-    {"Joysway", 4, "", 99, 4},                 // 102
+    {"DEVO", 12, "Telemetry=On\n", 7, 12},                  // 1600 per 100 %
+    {"DSM2", 12, "Telemetry=On\n", 30, 12},                 // 341
+    {"DSMX", 7, "Telemetry=On\n", 15, 7},                   // 682
+    {"DSMX", 12, "Telemetry=Off\n", 15, 12},                // both packets of a frame
+    {"Flysky", 8, "", 21, 8},                               // 497
+    {"AFHDS-2A", 12, "", 21, 12},                           // 497
+    {"Hubsan4", 11, "Telemetry=On\n", 79, 7},               // 128; channels 5, 6, 8 as flags
+    {"Hubsan4", 10, "Format=H301\nTelemetry=On\n", 79, 8},  // channels 5, 6, 8, 10 as flags
+    {"J6Pro", 12, "", 20, 8},                               // 512; the module sends 8
+    {"WK2801", 8, "", 25, 8},                               // 400
+    {"WK2601", 7, "", 25, 6},                               // 400; "5+1": channel 5 a flag, 7 at 512
+    {"WK2401", 4, "", 25, 4},                               // 2048, fine steps of 4 above 100 %
+    {"Joysway", 4, "", 99, 4},                              // 102
     // The CC2500 family.
     {"Frsky", 8, "", 17, 8},                  // 600 per 100 %
     {"Frsky-V8", 8, "", 7, 8},                // 1536

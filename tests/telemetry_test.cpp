@@ -342,3 +342,89 @@ TEST_F(TelemetryAlarm, TwoSoundingAlarmsShareTheSpacing) {
 }
 
 }  // namespace
+
+namespace {
+// The value a text typed as the page shows it stands for: decimals, units
+// of the transmitter's settings, the DEVO temperature offset, GPS forms.
+TEST(Telemetry, ParseValueIsTheInverseOfThePageText) {
+    const u8 F = TELEMUNIT_FAREN, FT = TELEMUNIT_FEET;
+    struct Case {
+        int family;
+        unsigned idx;
+        const char *text;
+        u8 units;
+        bool ok;
+        s32 value;
+    } cases[] = {
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "4.2", 0, true, 420},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "12.34", 0, true, 1234},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "0.005", 0, true, 1},  // rounded half away from zero
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "-0.05", 0, true, -5},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "+3", 0, true, 300},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "4.2V", 0, false, 0},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "1.2.3", 0, false, 0},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "", 0, false, 0},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "-", 0, false, 0},
+        {TELEM_FRSKY, TELEM_FRSKY_VOLT1, "99999999999", 0, false, 0},
+        {TELEM_DEVO, TELEM_DEVO_TEMP1, "25", 0, true, 45},
+        {TELEM_DEVO, TELEM_DEVO_TEMP1, "77", F, true, 45},
+        {TELEM_FRSKY, TELEM_FRSKY_TEMP1, "86", F, true, 30},
+        {TELEM_FRSKY, TELEM_FRSKY_ALTITUDE, "12.5", 0, true, 1250},
+        {TELEM_FRSKY, TELEM_FRSKY_ALTITUDE, "41", FT, true, 1250},
+        {TELEM_DSM, TELEM_DSM_PBOX_ALARMV1, "On", 0, true, 1},
+        {TELEM_DSM, TELEM_DSM_PBOX_ALARMV1, "off", 0, true, 0},
+        {TELEM_DSM, TELEM_DSM_PBOX_ALARMV1, "maybe", 0, false, 0},
+        {TELEM_DSM, TELEM_DSM_JETCAT_STATUS, "1", 0, false, 0},
+        {TELEM_DSM, TELEM_GPS_LAT, "-33.8568", 0, true, -121884480},
+        {TELEM_DSM, TELEM_GPS_LONG, "151.2153", 0, true, 544375080},
+        {TELEM_DEVO, TELEM_GPS_ALT, "58.3", 0, true, 58300},
+        {TELEM_DEVO, TELEM_GPS_ALT, "100", FT, true, 30488},  // shows as 100.000ft
+        {TELEM_DEVO, TELEM_GPS_SPEED, "36", 0, true, 10000},
+        {TELEM_DEVO, TELEM_GPS_SPEED, "10", FT, true, 4471},  // shows as 10.000mph
+        {TELEM_DEVO, TELEM_GPS_SPEED, "-1", 0, false, 0},
+        {TELEM_DEVO, TELEM_GPS_TIME, "12:34:56", 0, true, 1 << 22 | 1 << 17 | 12 << 12 | 34 << 6 | 56},
+        {TELEM_DEVO, TELEM_GPS_TIME, "12:34:56 2027-01-04", 0, true,
+         27 << 26 | 1 << 22 | 4 << 17 | 12 << 12 | 34 << 6 | 56},
+        {TELEM_DEVO, TELEM_GPS_TIME, "24:00:00", 0, false, 0},
+        {TELEM_DEVO, TELEM_GPS_TIME, "12:34", 0, false, 0},
+        {TELEM_DEVO, TELEM_GPS_TIME, "12:34:56 2027-13-01", 0, false, 0},
+        {TELEM_DEVO, 0, "1", 0, false, 0},
+        {TELEM_DEVO, TELEM_DEVO_LAST, "1", 0, false, 0},
+    };
+    for (const Case &c : cases) {
+        set_family(c.family);
+        Transmitter.telem = c.units;
+        s32 v = 12345;
+        const int ok = TELEMETRY_ParseValue(c.idx, c.text, &v);
+        EXPECT_EQ(ok != 0, c.ok) << c.idx << " '" << c.text << "'";
+        if (ok && c.ok) {
+            EXPECT_EQ(v, c.value) << c.idx << " '" << c.text << "'";
+        }
+    }
+    Transmitter.telem = 0;
+}
+
+// What the page writes for a number reads back as a value the page writes
+// the same way, for every numeric value of the three families.
+TEST(Telemetry, PageTextReadsBackToTheSameText) {
+    for (u8 units : {0, TELEMUNIT_FAREN | TELEMUNIT_FEET})
+        for (int family : {TELEM_DEVO, TELEM_FRSKY, TELEM_DSM}) {
+            set_family(family);
+            Transmitter.telem = units;
+            for (unsigned idx = 1; idx <= (unsigned)TELEMETRY_GetNumTelemSrc(); idx++)
+                for (s32 value : {0, 7, 123, 999, 4321}) {
+                    char shown[64], again[64];
+                    TELEMETRY_GetValueStrByValue(shown, idx, value);
+                    std::string number = shown;
+                    while (!number.empty() && !isdigit((unsigned char)number.back())) number.pop_back();
+                    s32 v;
+                    if (number.empty() || !TELEMETRY_ParseValue(idx, number.c_str(), &v))
+                        continue;  // on/off, status
+                    TELEMETRY_GetValueStrByValue(again, idx, v);
+                    EXPECT_STREQ(again, shown) << "family " << family << " value " << idx << " = " << value
+                                               << " units " << (int)units;
+                }
+        }
+    Transmitter.telem = 0;
+}
+}  // namespace
