@@ -65,7 +65,67 @@ const Case cases[] = {
     {"WK2601", 7, "", 25, 6},                               // 400; "5+1": channel 5 a flag, 7 at 512
     {"WK2401", 4, "", 25, 4},                               // 2048, fine steps of 4 above 100 %
     {"Joysway", 4, "", 99, 4},                              // 102
+    // The CC2500 family.
+    {"Frsky", 8, "", 17, 8},                  // 600 per 100 %
+    {"Frsky-V8", 8, "", 7, 8},                // 1536
+    {"FrskyX", 12, "", 14, 12},               // 751
+    {"FrskyX", 8, "Failsafe=Hold\n", 14, 8},  // channels 9-16 copy 1-8, fail-safe slots in turn
+    {"Skyartec", 7, "", 16, 7},               // 640
+    {"S-FHSS", 8, "", 25, 8},                 // 410
+    // The NRF24L01 family: 8-bit sticks 79 (127.5 steps), 10-bit and
+    // 1000..2000 pulse widths 20; switch functions are on or off.
+    {"V202", 12, "", 79, 10},  // channel 5 is the LED blink period
+    {"V202", 12, "Format=JXD-506\n", 79, 11},
+    {"SLT", 6, "", 79, 6},
+    {"HiSky", 7, "", 20, 7},
+    {"HiSky", 7, "Format=HK310 3Ch\n", 20, 3},  // steering, throttle, aux
+    {"YD717", 12, "", 79, 9},
+    {"SymaX", 12, "", 79, 9},
+    {"SymaX", 12, "SymaX5C=On\n", 79, 9},
+    {"CFlie", 5, "Telemetry=On\n", 1, 5},  // the sticks as they are
+    {"H377", 6, "", 20, 6},
+    {"HM830", 5, "", 79, 5},
+    {"KN", 11, "", 20, 11},
+    {"KN", 11, "Format=Feilun\n1Mbps=Yes\n", 20, 11},
+    {"ESky150", 7, "", 20, 7},
+    {"ESky", 6, "", 20, 6},
+    {"BlueFly", 6, "", 20, 6},
+    {"CX10", 12, "", 20, 12},
+    {"CX10", 12, "Format=Blue-A\n", 20, 12},
+    {"CX10", 12, "Format=Q282\n", 20, 12},
+    {"CG023", 9, "", 79, 9},
+    {"HonTai", 11, "", 79, 11},
+    {"HonTai", 11, "Format=JJRCX1\n", 79, 11},
+    {"FY326", 11, "", 79, 11},
+    {"FY326", 11, "Format=FY319\n", 79, 11},
+    {"Bayang", 11, "Telemetry=On\n", 20, 11},
+    {"H8-3D", 11, "", 20, 11},
+    {"MJXq", 12, "", 79, 12},
+    {"MJXq", 12, "Format=H26D\n", 79, 12},
+    {"MJXq", 12, "Format=E010\n", 79, 12},
+    {"MT99XX", 9, "", 79, 9},
+    {"MT99XX", 9, "Format=YZ i6S\n", 79, 9},
+    {"MT99XX", 9, "Format=LS114\n", 79, 9},
+    {"ASSAN", 8, "", 21, 8},  // 497
+    {"FQ777", 10, "", 79, 10},
+    {"iNAV", 12, "", 20, 12},
+    {"Q303", 11, "", 20, 11},
+    {"Q303", 11, "Format=CX35\n", 20, 11},
+    {"Q303", 11, "Format=CX10D\n", 20, 11},
 };
+
+// Protocols whose binding outlasts the usual wait: 200 bind packets of
+// 53 ms (one-way), 1000 of 3.3 ms (ESky), ASSAN's fixed pauses.
+int bind_ms(const Case &c) {
+    const std::string p = c.protocol;
+    return p == "Frsky-V8" ? 11000 : p == "ESky" ? 3500 : p == "ASSAN" ? 3000 : 0;
+}
+
+// BlueFly starts its hops over without a pause when it binds again: a
+// receiver in step misses two packets before it waits on the first hop.
+unsigned misses_at_rebind(const Case &c) {
+    return std::string(c.protocol) == "BlueFly" ? 2 : 0;
+}
 
 std::string model_for(const Case &c) {
     std::ostringstream m;
@@ -78,10 +138,11 @@ std::string model_for(const Case &c) {
 
 // Binds from the model setup page (Bind, or Re-Init for an autobinding
 // protocol), then walks the controls; a channel/servo pair after each stop.
-std::string script() {
+std::string script(const Case &c) {
     std::string s =
         "wait 1000\nkey enter\nwait 200\nkey enter\nwait 300\nkey enter\nwait 300\n"
-        "key enter\nwait 300\ntouch 348 236\nwait 1500\n";
+        "key enter\nwait 300\ntouch 348 236\nwait " +
+        std::to_string(1500 + bind_ms(c)) + "\n";
     auto presses = [&](const char *key, int n) {
         for (int i = 0; i < n; i++) s += std::string("key ") + key + " 30\nwait 20\n";
     };
@@ -122,7 +183,7 @@ TEST_P(RadioReceiver, ServosFollowEveryControlAfterBinding) {
     emurun::copy_shipped_data(dir / "data");
     std::ofstream(dir / "data" / "models" / "model1.ini") << model_for(c);
     const auto r =
-        emurun::run_script(dir, script(), "data", "--mute --radio-time real --radio-bench receiver");
+        emurun::run_script(dir, script(c), "data", "--mute --radio-time real --radio-bench receiver");
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::istringstream out(r.out);
@@ -157,19 +218,24 @@ TEST_P(RadioReceiver, ServosFollowEveryControlAfterBinding) {
         << r.out;
     EXPECT_EQ(bound, 1u);
     EXPECT_GT(received, 100u);
-    EXPECT_EQ(missed, 0u);
+    EXPECT_LE(missed, misses_at_rebind(c));
     EXPECT_EQ(bad, 0u);
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, RadioReceiver, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case> &i) {
-                             std::string name = std::string(i.param.protocol) + "_" +
-                                                std::to_string(i.param.channels) + "ch";
-                             for (char &ch : name)
-                                 if (!isalnum((unsigned char)ch)) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, RadioReceiver, ::testing::ValuesIn(cases), [](const ::testing::TestParamInfo<Case> &i) {
+        std::string name = std::string(i.param.protocol) + "_" + std::to_string(i.param.channels) + "ch";
+        // Variants of one protocol and channel count by their place.
+        for (size_t k = 0; k < i.index; k++)
+            if (!strcmp(cases[k].protocol, i.param.protocol) && cases[k].channels == i.param.channels) {
+                name += "_" + std::to_string(i.index);
+                break;
+            }
+        for (char &ch : name)
+            if (!isalnum((unsigned char)ch)) ch = '_';
+        return name;
+    });
 }  // namespace
 
 namespace {
@@ -193,6 +259,14 @@ const TelemCase telem_cases[] = {
     {"DSMX", "Telemetry=On\n", "RxV", "5.4", "RxV=5.40V", 540, "Volt1", 10},
     {"AFHDS-2A", "", "TelemV1", "4.2", "Volt1=4.20V", 420, "TelemV1", 5},
     {"Hubsan4", "Telemetry=On\n", "Volt1", "4.2", "Volt1=4.2V", 42, "TelemV1", 4},
+    {"Frsky", "", "Temp1", "35", "Temp1=35C", 35, "TelemT1", 11},           // in the sensor hub stream
+    {"Frsky", "", "Volt1", "10.4", "Volt1=10.4V", 1040, "TelemV1", 5},      // the receiver's A1 byte
+    {"FrskyX", "", "VoltA", "11.1", "VoltA=11.1V", 1110, "TelemVAmp", 10},  // an S.Port frame
+    {"FrskyX", "", "C2", "3.45", "C2=3.45V", 345, "C2", 17},
+    {"Bayang", "Telemetry=On\n", "RxV", "4.2", "RxV=4.20V", 420, "Volt1", 10},
+    {"CFlie", "Telemetry=On\n", "Bat", "3.7", "Bat=3.70V", 370, "Volt2", 11},
+    {"iNAV", "", "Bat", "11.1", "Bat=11.1V", 1110, "Volt2", 11},
+    {"iNAV", "", "Alt.", "35.5", "Alt.=35.5m", 355, "Alt.", 24},
 };
 
 std::ostream &operator<<(std::ostream &o, const TelemCase &c) {
@@ -277,6 +351,12 @@ TEST_P(RadioReceiverTelemetry, ValueReachesThePageTheLogAndAnAlarm) {
 INSTANTIATE_TEST_SUITE_P(Protocols, RadioReceiverTelemetry, ::testing::ValuesIn(telem_cases),
                          [](const ::testing::TestParamInfo<TelemCase> &i) {
                              std::string name = i.param.protocol;
+                             // A protocol's second sensor by its name.
+                             for (size_t k = 0; k < i.index; k++)
+                                 if (!strcmp(telem_cases[k].protocol, i.param.protocol)) {
+                                     name = name + "_" + i.param.sensor;
+                                     break;
+                                 }
                              for (char &ch : name)
                                  if (!isalnum((unsigned char)ch)) ch = '_';
                              return name;

@@ -10,7 +10,8 @@
 //
 // The callback runs every 100 us in nine steps: step 0 sends the data packet
 // on the next hop channel; step 4 sends the bind packet (while binding) or,
-// for "HK310 3Ch" after binding, every tenth frame the failsafe packet.
+// for "HK310 3Ch" after binding, every tenth frame the failsafe packet (on
+// the channel of that frame's data packet).
 //
 // "Default" data packet (10 bytes); v1..v7 are 10-bit values of Channels[0..6]
 // (0 at -100 %, 1023 at +100 %; channels the model lacks are 512):

@@ -19,7 +19,8 @@
 //   11  format number (0 "WLH08" .. 5 "E010")    12  00
 //   13  00 (C0 in bind packets)                   14  packet counter
 //   15  sum of bytes 0-14, modulo 256
-// Bind packet: the same layout with bytes 0-3 and 10 zero and byte 13 C0.
+// Bind packet: the same layout with bytes 0-3 and 10 zero, byte 12
+// tx_id[3] (so the receiver knows the whole data address) and byte 13 C0.
 //
 // Hopping: hop[i] = 4 + (tx_id[0] + tx_id[1]) mod 16 + 16 i (i = 0..3),
 // one packet per channel in turn.
@@ -55,6 +56,8 @@ void build(bool bind_pkt) {
     packet[4] = packet[5] = packet[6] = 0x40;
     for (int i = 0; i < 3; i++) packet[7 + i] = addr[i];
     packet[11] = format;
+    // The receiver learns the whole data address from the bind packet.
+    packet[12] = bind_pkt ? addr[3] : 0x00;
     packet[13] = bind_pkt ? 0xC0 : 0x00;
     packet[14] = counter++;
     u8 sum = 0;

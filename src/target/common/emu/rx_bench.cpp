@@ -21,6 +21,7 @@ extern const RxFamily rx_hubsan;
 extern const RxFamily rx_j6pro;
 extern const RxFamily rx_wk2x01;
 extern const RxFamily rx_joysway;
+extern const RxFamily rx_frsky, rx_cc2500, rx_nrf24;
 
 namespace {
 struct Registration {
@@ -29,10 +30,20 @@ struct Registration {
 };
 // Protocol id -> its receiver. A protocol missing here has no bench receiver.
 constexpr Registration registrations[] = {
-    {PROTOCOL_DEVO, &rx_devo},     {PROTOCOL_DSM2, &rx_dsm},        {PROTOCOL_DSMX, &rx_dsm},
-    {PROTOCOL_FLYSKY, &rx_flysky}, {PROTOCOL_AFHDS2A, &rx_afhds2a}, {PROTOCOL_HUBSAN, &rx_hubsan},
-    {PROTOCOL_J6PRO, &rx_j6pro},   {PROTOCOL_WK2801, &rx_wk2x01},   {PROTOCOL_WK2601, &rx_wk2x01},
-    {PROTOCOL_WK2401, &rx_wk2x01}, {PROTOCOL_JOYSWAY, &rx_joysway},
+    {PROTOCOL_DEVO, &rx_devo},       {PROTOCOL_DSM2, &rx_dsm},        {PROTOCOL_DSMX, &rx_dsm},
+    {PROTOCOL_FLYSKY, &rx_flysky},   {PROTOCOL_AFHDS2A, &rx_afhds2a}, {PROTOCOL_HUBSAN, &rx_hubsan},
+    {PROTOCOL_J6PRO, &rx_j6pro},     {PROTOCOL_WK2801, &rx_wk2x01},   {PROTOCOL_WK2601, &rx_wk2x01},
+    {PROTOCOL_WK2401, &rx_wk2x01},   {PROTOCOL_JOYSWAY, &rx_joysway}, {PROTOCOL_FRSKY2WAY, &rx_frsky},
+    {PROTOCOL_FRSKY1WAY, &rx_frsky}, {PROTOCOL_FRSKYX, &rx_frsky},    {PROTOCOL_SKYARTEC, &rx_cc2500},
+    {PROTOCOL_SFHSS, &rx_cc2500},    {PROTOCOL_V202, &rx_nrf24},      {PROTOCOL_SLT, &rx_nrf24},
+    {PROTOCOL_HiSky, &rx_nrf24},     {PROTOCOL_YD717, &rx_nrf24},     {PROTOCOL_SymaX, &rx_nrf24},
+    {PROTOCOL_CFlie, &rx_nrf24},     {PROTOCOL_H377, &rx_nrf24},      {PROTOCOL_HM830, &rx_nrf24},
+    {PROTOCOL_KN, &rx_nrf24},        {PROTOCOL_ESKY150, &rx_nrf24},   {PROTOCOL_ESKY, &rx_nrf24},
+    {PROTOCOL_BLUEFLY, &rx_nrf24},   {PROTOCOL_CX10, &rx_nrf24},      {PROTOCOL_CG023, &rx_nrf24},
+    {PROTOCOL_HONTAI, &rx_nrf24},    {PROTOCOL_FY326, &rx_nrf24},     {PROTOCOL_BAYANG, &rx_nrf24},
+    {PROTOCOL_H8_3D, &rx_nrf24},     {PROTOCOL_MJXQ, &rx_nrf24},      {PROTOCOL_MT99XX, &rx_nrf24},
+    {PROTOCOL_ASSAN, &rx_nrf24},     {PROTOCOL_FQ777, &rx_nrf24},     {PROTOCOL_INAV, &rx_nrf24},
+    {PROTOCOL_Q303, &rx_nrf24},
 };
 
 constexpr int TELEM_IDS = TELEM_GPS_LAST;
@@ -85,10 +96,28 @@ const RxFamily *RX_FamilyFor(int protocol) {
     return nullptr;
 }
 
+// Set while the family hears a transmission it acknowledges.
+static bool acknowledged;
+
 void AIR_Transmitted(const AirFrame *f) {
     if (!receiver_on) return;
+    acknowledged = false;
     follow_protocol();
     if (current_family) current_family->heard(f);
+}
+
+void RX_Acknowledge() {
+    acknowledged = true;
+}
+
+int RX_Acknowledges() {
+    return !receiver_on || !current_family || acknowledged;
+}
+
+void RX_Listening(int module) {
+    if (!receiver_on) return;
+    follow_protocol();
+    if (current_family == &rx_nrf24) RX_Nrf24Listening(module);
 }
 
 void RX_SetBound(int bound) {

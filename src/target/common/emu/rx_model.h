@@ -103,6 +103,17 @@ void RX_SetBound(int bound);
 void RX_CountReceived();  // a data packet heard and decoded
 void RX_CountMissed();    // a packet for us, sent where we were not listening
 void RX_CountBad();       // a packet for us that fails its layout's checks
+// The transmission being heard is acknowledged (NRF24L01 auto-acknowledge):
+// with the receiver on, only what its family acknowledges is.
+void RX_Acknowledge();
+// For the bus: whether the last transmission got the receiver's acknowledge
+// (always 1 without a receiver family for the protocol).
+int RX_Acknowledges();
+// For the bus: the transmitter's chip `module` listens.
+void RX_Listening(int module);
+// The NRF24L01 receivers that speak first (ask to be bound) put their
+// packet on the air while the transmitter's chip listens (rx_common.cpp).
+void RX_Nrf24Listening(int module);
 // Publishes one decoded frame: `value[i]` on the ±10000 scale for the
 // channels whose bit is set in `carried` (bit 0 = channel 1); the others
 // print as '-'.

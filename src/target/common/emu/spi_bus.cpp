@@ -396,6 +396,7 @@ unsigned EMU_AirPending(int module) {
 
 int AIR_Take(int module, struct AirPacket *p) {
     if (module < 0 || module >= CHIP_COUNT) return 0;
+    if (!reply_waiting[module]) RX_Listening(module);
     if (reply_waiting[module]) {
         *p = rx_reply[module];
         reply_waiting[module] = false;
@@ -410,6 +411,7 @@ int AIR_Take(int module, struct AirPacket *p) {
 }
 
 int AIR_Pending(int module) {
+    if (module >= 0 && module < CHIP_COUNT && !reply_waiting[module]) RX_Listening(module);
     return (module >= 0 && module < CHIP_COUNT && reply_waiting[module]) || EMU_AirPending(module) != 0;
 }
 
@@ -427,7 +429,7 @@ void AIR_ReplyClear() {
 }
 
 int AIR_Acknowledged() {
-    return bench_mode == RADIO_BENCH_ACK;
+    return bench_mode == RADIO_BENCH_ACK && RX_Acknowledges();
 }
 
 void AIR_Delivered(int module, const u8 *data, unsigned len) {
