@@ -244,14 +244,9 @@ void flysky_start(bool bind) {
     CLOCK_StartTimer(FIRST_DELAY, flysky_cb);
 }
 
-// Polls CALC until the chip clears it; false after 500 ms.
 bool wait_calc() {
-    u32 start = CLOCK_getms();
     CLOCK_ResetWatchdog();
-    for (;;) {
-        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
-        if (CLOCK_getms() - start >= 500) return false;
-    }
+    return A7105_WaitCalc();
 }
 
 void standby(const FlyskyChipSetup *s) {
@@ -261,8 +256,7 @@ void standby(const FlyskyChipSetup *s) {
 
 bool calibrate(const FlyskyChipSetup *s) {
     A7105_WriteID(FLYSKY_RADIO_ID);
-    for (int r = 0; r < s->count; r++)
-        if (s->regs[r] != 0xFF) A7105_WriteReg((u8)r, s->regs[r]);
+    A7105_WriteRegFile(s->regs, s->count);
     standby(s);
     // IF filter bank
     A7105_WriteReg(A7105_02_CALC, 0x01);

@@ -134,7 +134,7 @@ void chip_setup(bool bind) {
         {CC2500_03_FIFOTHR, 0x07},
         {CC2500_09_ADDR, 0x00},
     };
-    for (const auto &r : regs) CC2500_WriteReg(r[0], r[1]);
+    CC2500_WriteRegs(regs);
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(Model.tx_power);
     CC2500_Strobe(0x36);

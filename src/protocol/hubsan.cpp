@@ -374,14 +374,6 @@ u16 hubsan_cb() {
     }
 }
 
-bool wait_calc() {
-    u32 start = CLOCK_getms();
-    for (;;) {
-        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
-        if (CLOCK_getms() - start >= 500) return false;
-    }
-}
-
 bool hubsan_init() {
     static const u8 regs[][2] = {
         {A7105_01_MODE_CONTROL, 0x63}, {A7105_03_FIFOI, 0x0F},         {A7105_0D_CLOCK, 0x05},
@@ -390,21 +382,21 @@ bool hubsan_init() {
         {A7105_20_CODE_II, 0x17},      {A7105_29_RX_DEM_TEST_I, 0x47},
     };
     A7105_WriteID(ID_PLAIN);
-    for (const auto &r : regs) A7105_WriteReg(r[0], r[1]);
+    A7105_WriteRegs(regs);
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteReg(A7105_02_CALC, 0x01);
     A7105_ReadReg(A7105_02_CALC);
     CLOCK_ResetWatchdog();
-    if (!wait_calc()) return false;
+    if (!A7105_WaitCalc()) return false;
     u8 if_calib = A7105_ReadReg(A7105_22_IF_CALIB_I);
     A7105_ReadReg(A7105_24_VCO_CURCAL);
     if (if_calib & A7105_MASK_FBCF) return false;
     A7105_WriteReg(A7105_0F_PLL_I, 0x00);
     A7105_WriteReg(A7105_02_CALC, 0x02);
-    if (!wait_calc() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & A7105_MASK_VBCF)) return false;
+    if (!A7105_WaitCalc() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & A7105_MASK_VBCF)) return false;
     A7105_WriteReg(A7105_0F_PLL_I, 0xA0);
     A7105_WriteReg(A7105_02_CALC, 0x02);
-    if (!wait_calc()) return false;
+    if (!A7105_WaitCalc()) return false;
     A7105_SetTxRxMode(TX_EN);
     A7105_SetPower(Model.tx_power);
     A7105_Strobe(A7105_STANDBY);

@@ -85,12 +85,8 @@ u16 joysway_cb() {
 }
 
 bool wait_calc() {
-    u32 start = CLOCK_getms();
     CLOCK_ResetWatchdog();
-    for (;;) {
-        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
-        if (CLOCK_getms() - start >= 500) return false;
-    }
+    return A7105_WaitCalc();
 }
 
 // Calibrates the IF filter under the id in use.
@@ -109,8 +105,7 @@ bool calibrate() {
 bool joysway_init() {
     counter = 0;
     next_ch = FIRST_CH;
-    for (unsigned r = 0; r < sizeof(A7105_regs); r++)
-        if (A7105_regs[r] != 0xFF) A7105_WriteReg((u8)r, A7105_regs[r]);
+    A7105_WriteRegFile(A7105_regs, sizeof(A7105_regs));
     A7105_WriteID(FLYSKY_RADIO_ID);
     if (!calibrate()) return false;
     A7105_WriteID(id);

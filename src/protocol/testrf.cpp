@@ -39,7 +39,7 @@ struct RegValue {
     u8 reg, value;
 };
 
-constexpr RegValue cyrf_regs[] = {
+constexpr u8 cyrf_regs[][2] = {
     {CYRF_1D_MODE_OVERRIDE, 0x38}, {CYRF_03_TX_CFG, 0x08},         {CYRF_06_RX_CFG, 0x4A},
     {CYRF_0B_PWR_CTRL, 0x00},      {CYRF_10_FRAMING_CFG, 0xA4},    {CYRF_11_DATA32_THOLD, 0x05},
     {CYRF_12_DATA64_THOLD, 0x0E},  {CYRF_1B_TX_OFFSET_LSB, 0x55},  {CYRF_1C_TX_OFFSET_MSB, 0x05},
@@ -109,7 +109,7 @@ bool fitted(int module) {
 }
 
 void cyrf_setup() {
-    for (const RegValue &r : cyrf_regs) CYRF_WriteRegister(r.reg, r.value);
+    CYRF_WriteRegs(cyrf_regs);
     CYRF_ConfigRFChannel(channel());
     CYRF_ConfigCRCSeed(0);
     CYRF_ConfigSOPCode(cyrf_sop_code);
@@ -144,8 +144,7 @@ bool a7105_calibrations() {
 
 void a7105_setup() {
     A7105_WriteID(A7105_ID);
-    for (unsigned i = 0; i < sizeof(a7105_regs); i++)
-        if (a7105_regs[i] != 0xFF) A7105_WriteReg((u8)i, a7105_regs[i]);
+    A7105_WriteRegFile(a7105_regs, sizeof(a7105_regs));
     // A chip that fails to calibrate is left as it is, without a message:
     // the packets still go to it and the bench shows what it makes of them.
     if (!a7105_calibrations()) return;
@@ -156,7 +155,7 @@ void a7105_setup() {
 
 void cc2500_setup() {
     // The same radio settings as the Skyartec link.
-    for (const auto &r : SKYARTEC_CC2500_REGS) CC2500_WriteReg(r[0], r[1]);
+    CC2500_WriteRegs(SKYARTEC_CC2500_REGS);
     CC2500_WriteReg(CC2500_0A_CHANNR, channel());
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(power());
