@@ -68,11 +68,8 @@ u8 channel;
 void repair_options() {
     s16 *o = Model.proto_opts;
     if (o[OPT_OUTPUTS] < 0 || o[OPT_OUTPUTS] >= OUTPUTS_COUNT) o[OPT_OUTPUTS] = PWM_IBUS;
-    s16 hz = o[OPT_SERVO_HZ];
-    if (hz < SERVO_HZ_MIN || hz > SERVO_HZ_MAX)
-        o[OPT_SERVO_HZ] = SERVO_HZ_MIN;
-    else
-        o[OPT_SERVO_HZ] = (s16)(hz - (hz - SERVO_HZ_MIN) % SERVO_HZ_STEP);
+    o[OPT_SERVO_HZ] =
+        MODULE_RepairStepped(o[OPT_SERVO_HZ], SERVO_HZ_MIN, SERVO_HZ_MAX, SERVO_HZ_STEP, SERVO_HZ_MIN);
 }
 
 int num_channels() {

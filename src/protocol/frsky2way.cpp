@@ -65,6 +65,7 @@ constexpr u8 testdata[][SAMPLE_LEN] = {
 };
 constexpr int SAMPLE_ROWS = (int)(sizeof(testdata) / sizeof(testdata[0]));
 static_assert(SAMPLE_ROWS == 17);
+constexpr FrskyReplay replay = {testdata[0], SAMPLE_LEN, SAMPLE_ROWS};
 constexpr bool desktop_telemetry_source = true;
 
 u32 state;
@@ -194,11 +195,7 @@ void telemetry_slot() {
     // Where a receiver can answer, its packets are the telemetry; a replayed
     // one would overwrite what was received.
     if (desktop_telemetry_source && !SPI_AirPresent()) {
-        memcpy(packet, testdata[sample_idx], SAMPLE_LEN);
-        sample_idx = (u8)((sample_idx + 1) % SAMPLE_ROWS);
-        packet[1] = (u8)fixed_id;
-        packet[2] = (u8)(fixed_id >> 8);
-        FRSKY2WAY_ParseTelemetry(packet, SAMPLE_LEN);
+        FRSKY2WAY_ParseTelemetry(packet, FRSKY_NextReplay(&replay, &sample_idx, packet, fixed_id));
     }
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(Model.tx_power);

@@ -101,6 +101,7 @@ constexpr u8 telem_test[][TELEM_LEN] = {
 };
 constexpr int TELEM_TEST_ROWS = (int)(sizeof(telem_test) / sizeof(telem_test[0]));
 static_assert(TELEM_TEST_ROWS == 19);
+constexpr FrskyReplay replay = {telem_test[0], TELEM_LEN, TELEM_TEST_ROWS};
 constexpr bool desktop_telemetry_source = true;
 
 u32 state;
@@ -302,11 +303,7 @@ void receive_slot() {
     // Where a receiver can answer, its packets are the telemetry; a replayed
     // one would overwrite what was received.
     if (desktop_telemetry_source && !SPI_AirPresent()) {
-        memcpy(packet, telem_test[telem_idx], TELEM_LEN);
-        telem_idx = (u8)((telem_idx + 1) % TELEM_TEST_ROWS);
-        packet[1] = (u8)fixed_id;
-        packet[2] = (u8)(fixed_id >> 8);
-        check_telemetry(packet, TELEM_LEN);
+        check_telemetry(packet, FRSKY_NextReplay(&replay, &telem_idx, packet, fixed_id));
     }
 }
 

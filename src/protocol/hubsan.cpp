@@ -85,11 +85,7 @@ s32 delay;
 void repair_options() {
     s16 *o = Model.proto_opts;
     if (o[OPT_FORMAT] < 0 || o[OPT_FORMAT] >= FORMAT_COUNT) o[OPT_FORMAT] = FORMAT_H107;
-    s16 f = o[OPT_VTX];
-    if (f < VTX_MIN || f > VTX_MAX)
-        o[OPT_VTX] = VTX_DEFAULT;
-    else
-        o[OPT_VTX] = (s16)(f - (f - VTX_MIN) % VTX_STEP);
+    o[OPT_VTX] = MODULE_RepairStepped(o[OPT_VTX], VTX_MIN, VTX_MAX, VTX_STEP, VTX_DEFAULT);
     if (o[OPT_TELEMETRY] != TELEM_ON && o[OPT_TELEMETRY] != TELEM_OFF) o[OPT_TELEMETRY] = TELEM_ON;
 }
 

@@ -3,6 +3,7 @@
 // spectrum checks. Options: "Radio" (the chip), "Tx Power" (0-7), "RF Channel"
 // (1-85) and "Rate(ms)" (5-50); they take effect at the restart that every
 // option change causes.
+#include "protocol/flysky.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "protocol/skyartec.h"
@@ -49,15 +50,6 @@ constexpr u8 cyrf_regs[][2] = {
     {CYRF_0F_XACT_CFG, 0x28},
 };
 constexpr u8 cyrf_sop_code[8] = {0x3C, 0x37, 0xCC, 0x91, 0xE2, 0xF8, 0xCC, 0x91};
-
-// Registers 0x00 to 0x32; 0xFF leaves a register as it is.
-constexpr u8 a7105_regs[] = {
-    0xFF, 0x42, 0x00, 0x14, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x21, 0x05, 0x00, 0x50, 0x9E,
-    0x4B, 0x00, 0x02, 0x16, 0x2B, 0x12, 0x00, 0x62, 0x80, 0x80, 0x00, 0x0A, 0x32, 0xC3, 0x0F, 0x13, 0xC3,
-    0x00, 0xFF, 0x00, 0x00, 0x3B, 0x00, 0x17, 0x47, 0x80, 0x03, 0x01, 0x45, 0x18, 0x00, 0x01, 0x0F, 0xFF,
-};
-static_assert(sizeof(a7105_regs) == A7105_32_FILTER_TEST + 1);
-constexpr u32 A7105_ID = 0x4731D03C;
 
 // Command strobes (datasheet names SFTX, SFRX, SXOFF, SIDLE).
 constexpr u8 cc2500_strobes[] = {0x3B, 0x3A, 0x32, 0x36};
@@ -143,8 +135,8 @@ bool a7105_calibrations() {
 }
 
 void a7105_setup() {
-    A7105_WriteID(A7105_ID);
-    A7105_WriteRegFile(a7105_regs, sizeof(a7105_regs));
+    A7105_WriteID(FLYSKY_RADIO_ID);
+    A7105_WriteRegFile(FLYSKY_A7105_REGS, sizeof(FLYSKY_A7105_REGS));
     // A chip that fails to calibrate is left as it is, without a message:
     // the packets still go to it and the bench shows what it makes of them.
     if (!a7105_calibrations()) return;
