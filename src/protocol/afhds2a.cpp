@@ -281,9 +281,7 @@ void initialize_tx_id(u32 *hop_seed) {
         rand32_r(&lfsr, b);
     }
     tfp_printf("\r\n");
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&lfsr, (u8)((Model.fixed_id >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 4; i++) rand32_r(&lfsr, 0);
+    PROTO_FeedFixedId(&lfsr);
     for (int i = 0; i < 4; i++) {
         txid[i] = (u8)(lfsr & 0xFF);
         rand32_r(&lfsr, (u8)i);

@@ -31,7 +31,7 @@
 
 namespace {
 enum { WLTOYS_OFF = 0, WLTOYS_V9X9, WLTOYS_V6X6, WLTOYS_V912, WLTOYS_CX20, WLTOYS_COUNT };
-enum { PKT_LEN = 21, BIND_PACKETS = 3, HOPS = 16, CAL_TRIES = 5 };
+enum { PKT_LEN = 21, BIND_PACKETS = 3, HOPS = 16 };
 enum { PERIOD = 1510, PERIOD_CX20 = 3984, BIND_DIALOG_PACKETS = 2500, FIRST_DELAY = 2400 };
 
 enum {
@@ -272,16 +272,16 @@ bool calibrate(const FlyskyChipSetup *s) {
 }
 }  // namespace
 
+namespace {
+const FlyskyChipSetup *starting;  // the set-up FLYSKY_StartChip is calibrating
+bool calibrate_starting() {
+    return calibrate(starting);
+}
+}  // namespace
+
 int FLYSKY_StartChip(const struct FlyskyChipSetup *setup) {
-    // A chip that will not calibrate after a few resets is broken; sending
-    // on an uncalibrated synthesiser would only jam the band.
-    for (int i = 0; i < CAL_TRIES; i++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        if (calibrate(setup)) return 1;
-    }
-    tfp_printf("A7105 calibration failed, radio off\n");
-    return 0;
+    starting = setup;
+    return A7105_StartChip(calibrate_starting) ? 1 : 0;
 }
 
 namespace {

@@ -36,7 +36,7 @@ enum { OPT_FORMAT = 0, OPT_VTX = 1, OPT_TELEMETRY = 2 };
 enum { VTX_MIN = 5645, VTX_MAX = 5945, VTX_STEP = 5, VTX_DEFAULT = 5885 };
 enum { BIND_1 = 0, BIND_2, BIND_3, BIND_4, BIND_5, BIND_6, BIND_7, BIND_8, WAIT_WRITE = 0x80 };
 enum { DATA_1 = 8, DATA_2, DATA_3, DATA_4, DATA_5 };
-enum { PKT_LEN = 16, CAL_TRIES = 5, INTRO_PACKETS = 100 };
+enum { PKT_LEN = 16, INTRO_PACKETS = 100 };
 
 constexpr u32 ID_PLAIN = 0x55201041u;
 constexpr u32 ID_ALT = 0xAA201041u;
@@ -402,21 +402,9 @@ bool hubsan_init() {
 void hubsan_start(bool bind) {
     CLOCK_StopTimer();
     repair_options();
-    bool ready = false;
-    // A chip that will not calibrate after a few resets is broken.
-    for (int i = 0; i < CAL_TRIES && !ready; i++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ready = hubsan_init();
-    }
-    if (!ready) {
-        tfp_printf("A7105 calibration failed, radio off\n");
-        return;
-    }
+    if (!A7105_StartChip(hubsan_init)) return;
     u32 lfsr = PROTO_ID_SEED;
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&lfsr, (u8)((Model.fixed_id >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 4; i++) rand32_r(&lfsr, 0);
+    PROTO_FeedFixedId(&lfsr);
     sessionid = lfsr;
     channel = allowed_ch[sessionid % sizeof(allowed_ch)];
     id_data = ID_PLAIN;

@@ -108,3 +108,13 @@ bool A7105_WaitCalc() {
         if (CLOCK_getms() - start >= 500) return false;
     }
 }
+
+bool A7105_StartChip(bool (*setup)()) {
+    for (int i = 0; i < A7105_CAL_TRIES; i++) {
+        A7105_Reset();
+        CLOCK_ResetWatchdog();
+        if (setup()) return true;
+    }
+    tfp_printf("A7105 calibration failed, radio off\n");
+    return false;
+}
