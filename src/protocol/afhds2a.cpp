@@ -110,7 +110,7 @@ void build_sticks_packet() {
     for (int ch = 0; ch < SLOTS; ch++) {
         s32 v = 1500;
         if (ch < n) {
-            v = (s32)((s64)Channels[ch] * 497 / 10000) + 1497;
+            v = FLYSKY_ChannelPulse(Channels[ch]);
             if (v < 875) v = 875;
             if (v > 2125) v = 2125;
         }

@@ -143,7 +143,7 @@ void build_packet(bool bind) {
     for (int i = 0; i < 8; i++) {
         s32 value = 0;
         if (i <= n) {
-            value = (s32)((s64)Channels[i] * 497 / 10000 + 1497);
+            value = FLYSKY_ChannelPulse(Channels[i]);
             if (ext == WLTOYS_CX20 && i == 1) value = 3000 - value;
             if (value < 0) value = 0;
             if (value > 0xFFFF) value = 0xFFFF;

@@ -18,6 +18,12 @@ inline constexpr u8 FLYSKY_A7105_REGS[0x33] = {
 };
 static_assert(sizeof(FLYSKY_A7105_REGS) == A7105_32_FILTER_TEST + 1);
 
+// A channel value (±10000 at full travel) as the family's servo pulse in
+// microseconds (about 1000 to 2000), before a module's own limits.
+inline s32 FLYSKY_ChannelPulse(s32 value) {
+    return (s32)((s64)value * 497 / 10000) + 1497;
+}
+
 // How a module's register table differs in the shared calibration.
 struct FlyskyChipSetup {
     const u8 *regs;  // values for registers 0, 1, ... (0xFF: leave alone)
