@@ -170,12 +170,12 @@ void repair_options() {
 }
 
 void cyrf_config() {
-    CYRF_WriteRegs(init_vals);
+    CYRF_WriteRegs(init_vals, ARRAY_COUNT(init_vals));
     CYRF_WritePreamble(PREAMBLE);
 }
 
 void cyrf_transfer_config() {
-    CYRF_WriteRegs(transfer_vals);
+    CYRF_WriteRegs(transfer_vals, ARRAY_COUNT(transfer_vals));
 }
 
 u8 clamp_channels(u8 n) {
@@ -395,7 +395,7 @@ u16 dsm2_cb() {
 }
 
 void bind_setup() {
-    CYRF_WriteRegs(bind_vals);
+    CYRF_WriteRegs(bind_vals, ARRAY_COUNT(bind_vals));
     CYRF_ConfigRFChannel(BIND_CHANNEL);
     CYRF_ConfigDataCode(pncodes[0][8], 8);
     CYRF_ConfigDataCode(pncodes[0][8], 8);

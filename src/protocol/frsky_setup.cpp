@@ -43,7 +43,7 @@ void FRSKY_SetupCC2500(const FrskyRadio &r, s8 fine, s8 course) {
         {CC2500_03_FIFOTHR, 0x07},
         {CC2500_09_ADDR, 0x00},
     };
-    CC2500_WriteRegs(regs);
+    CC2500_WriteRegs(regs, ARRAY_COUNT(regs));
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(Model.tx_power);
     CC2500_Strobe(0x36);

@@ -249,7 +249,7 @@ void chip_setup() {
         {CC2500_2E_TEST0, 0x0B},    {CC2500_03_FIFOTHR, 0x07},  {CC2500_09_ADDR, 0x00},
         {CC2500_07_PKTCTRL1, 0x04},
     };
-    CC2500_WriteRegs(regs);
+    CC2500_WriteRegs(regs, ARRAY_COUNT(regs));
     CC2500_WriteReg(CC2500_0C_FSCTRL0, (u8)fine);
     CC2500_Strobe(0x36);
 }

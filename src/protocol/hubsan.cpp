@@ -378,7 +378,7 @@ bool hubsan_init() {
         {A7105_20_CODE_II, 0x17},      {A7105_29_RX_DEM_TEST_I, 0x47},
     };
     A7105_WriteID(ID_PLAIN);
-    A7105_WriteRegs(regs);
+    A7105_WriteRegs(regs, ARRAY_COUNT(regs));
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteReg(A7105_02_CALC, 0x01);
     A7105_ReadReg(A7105_02_CALC);

@@ -101,7 +101,7 @@ bool fitted(int module) {
 }
 
 void cyrf_setup() {
-    CYRF_WriteRegs(cyrf_regs);
+    CYRF_WriteRegs(cyrf_regs, ARRAY_COUNT(cyrf_regs));
     CYRF_ConfigRFChannel(channel());
     CYRF_ConfigCRCSeed(0);
     CYRF_ConfigSOPCode(cyrf_sop_code);
@@ -147,7 +147,7 @@ void a7105_setup() {
 
 void cc2500_setup() {
     // The same radio settings as the Skyartec link.
-    CC2500_WriteRegs(SKYARTEC_CC2500_REGS);
+    CC2500_WriteRegs(SKYARTEC_CC2500_REGS, ARRAY_COUNT(SKYARTEC_CC2500_REGS));
     CC2500_WriteReg(CC2500_0A_CHANNR, channel());
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(power());

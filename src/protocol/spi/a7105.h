@@ -75,10 +75,6 @@ enum A7105_MASK { A7105_MASK_FBCF = 0x10, A7105_MASK_VBCF = 0x08 };
 void A7105_WriteReg(u8 addr, u8 value);
 // One chip set-up as data: register/value pairs, written in table order.
 void A7105_WriteRegs(const u8 (*regs)[2], unsigned count);
-template <unsigned N>
-inline void A7105_WriteRegs(const u8 (&regs)[N][2]) {
-    A7105_WriteRegs(regs, N);
-}
 // The same as a register file: entry r is the value of register r, 0xFF
 // leaves that register alone.
 void A7105_WriteRegFile(const u8 *values, unsigned count);
