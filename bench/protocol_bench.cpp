@@ -8,6 +8,7 @@
 #include "common.h"
 #include "protocol/protocol.h"
 #include "protocol/spi/nrf24l01.h"
+#include "protocol/spi/xn297.h"
 #include "target.h"
 
 namespace {
@@ -45,6 +46,7 @@ BENCHMARK(BM_DevoStart);
 
 void BM_Xn297WritePayload(benchmark::State &state) {
     NRF24L01_Initialize();
+    XN297_Reset();
     const u8 addr[5] = {0x11, 0x22, 0x33, 0x44, 0x55};
     XN297_SetTXAddr(addr, 5);
     XN297_Configure(0x0E);

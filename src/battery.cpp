@@ -4,7 +4,6 @@
 
 #include "music.h"
 #include "target.h"
-#include "config/model.h"
 #include "config/tx.h"
 
 namespace {
@@ -18,14 +17,7 @@ u8 single_warning_done;  // an interval of 0 plays the tune once per low period
 AutoDimmerState auto_dimmer_state;
 u32 last_time;
 
-void save_model() {
-    CONFIG_SaveModelIfNeeded();
-}
-void save_tx() {
-    CONFIG_SaveTxIfNeeded();
-}
-constexpr BatteryCriticalActions default_actions = {PAGE_Test, save_model, save_tx, PAGE_ShowLowBattDialog};
-const BatteryCriticalActions *actions = &default_actions;
+const BatteryCriticalActions *actions = &battery_critical_defaults;
 
 bool reached(u32 now, u32 t) {
     return (s32)(now - t) >= 0;
@@ -80,7 +72,7 @@ void BATTERY_Init() {
 }
 
 void BATTERY_SetCriticalActions(const struct BatteryCriticalActions *a) {
-    actions = a ? a : &default_actions;
+    actions = a ? a : &battery_critical_defaults;
 }
 
 void AUTODIMMER_Init() {

@@ -25,3 +25,7 @@ struct BatteryCriticalActions {
     void (*show_dialog)();
 };
 void BATTERY_SetCriticalActions(const struct BatteryCriticalActions *actions);  // nullptr: the defaults
+// The defaults: leave the range test, save the model and the transmitter
+// settings, show the dialog. The start-up code defines them: the model store
+// and the pages sit above the battery watch.
+extern const struct BatteryCriticalActions battery_critical_defaults;

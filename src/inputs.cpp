@@ -6,8 +6,6 @@
 
 #include "target.h"
 #include "config/language.h"
-#include "gui/gui.h"
-#include "mixer.h"
 
 const char *const tx_stick_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
 
@@ -132,7 +130,7 @@ void report(int src, int value) {
     if (report_hook)
         report_hook(src, value);
     else
-        GUI_HandleInput(src, value);
+        input_sink.moved(src, value);
 }
 
 }  // namespace

@@ -80,6 +80,17 @@ constexpr u32 CHAN_ButtonMask(unsigned btn) {
 // Names of the physical sticks, inputs 1..4 before stick-mode mapping.
 extern const char *const tx_stick_names[NUM_STICKS];
 
+// Stick-mode mapping: which logical input a physical stick feeds (the mapping
+// is its own inverse, so it serves both ways). It belongs to the inputs: the
+// input watcher and the mixer both map through it, and the mixer sits above.
+inline unsigned MIXER_MapChannel(unsigned channel) {
+    const bool swap_1_4 = Transmitter.mode == MODE_3 || Transmitter.mode == MODE_4;
+    const bool swap_2_3 = Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4;
+    if (swap_1_4 && (channel == 1 || channel == 4)) return 5 - channel;
+    if (swap_2_3 && (channel == 2 || channel == 3)) return 5 - channel;
+    return channel;
+}
+
 // Name forms; each writes at most SOURCE_NAME_SIZE characters (end included)
 // into str and returns str.
 char *INPUT_SourceName(char *str, unsigned src);                  // positions, user names
@@ -103,3 +114,9 @@ void INPUT_CheckChanges();
 void INPUT_ResetChanges();
 // Tests: receive the watcher's reports instead of the GUI (nullptr: the GUI).
 void INPUT_SetReportHook(void (*hook)(int src, int value));
+// Where the watcher reports a moved input when no hook is set: the GUI, wired
+// in by the start-up code (the GUI sits above the inputs and reads them).
+struct InputSink {
+    void (*moved)(int src, int value);
+};
+extern const struct InputSink input_sink;

@@ -212,14 +212,6 @@ void MIXER_Init() {
     for (auto &r : raw) r = 0;
 }
 
-unsigned MIXER_MapChannel(unsigned channel) {
-    const bool swap_1_4 = Transmitter.mode == MODE_3 || Transmitter.mode == MODE_4;
-    const bool swap_2_3 = Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4;
-    if (swap_1_4 && (channel == 1 || channel == 4)) return 5 - channel;
-    if (swap_2_3 && (channel == 2 || channel == 3)) return 5 - channel;
-    return channel;
-}
-
 void MIXER_UpdateRawInputs() {
     s32 fresh[NUM_TX_INPUTS + 1] = {};
     for (int i = 1; i <= NUM_TX_INPUTS; i++) fresh[i] = CHAN_ReadInput((int)MIXER_MapChannel((unsigned)i));

@@ -26,7 +26,6 @@ s32 *MIXER_GetInputs();
 s32 MIXER_GetSourceVal(int src, u32 opts);
 int MIXER_SourceAsBoolean(unsigned src);
 int MIXER_GetCachedInputs(s32 *cache, unsigned threshold);
-unsigned MIXER_MapChannel(unsigned channel);
 
 struct Mixer *MIXER_GetAllMixers();
 struct Trim *MIXER_GetAllTrims();

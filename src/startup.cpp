@@ -83,6 +83,18 @@ int MAIN_SaveBeforeEnd(void (*retry)(void *)) {
 }
 
 struct TouchSink touch_sink = {GUI_CheckTouch, GUI_TouchRelease, AUTODIMMER_Check};
+const struct InputSink input_sink = {GUI_HandleInput};
+
+namespace {
+void battery_save_model() {
+    CONFIG_SaveModelIfNeeded();
+}
+void battery_save_tx() {
+    CONFIG_SaveTxIfNeeded();
+}
+}  // namespace
+const struct BatteryCriticalActions battery_critical_defaults = {PAGE_Test, battery_save_model,
+                                                                 battery_save_tx, PAGE_ShowLowBattDialog};
 
 void medium_priority_cb() {
     MIXER_CalcChannels();

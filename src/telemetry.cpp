@@ -5,7 +5,6 @@
 #include "music.h"
 #include "target.h"
 #include "config/language.h"
-#include "protocol/protocol.h"
 
 struct Telemetry Telemetry;
 
@@ -507,7 +506,7 @@ void TELEMETRY_InitAlarms() {
 }
 
 void TELEMETRY_Alarm() {
-    if (PROTOCOL_GetTelemetryState() == 0) return;
+    if (telemetry_source.state() == 0) return;
     u32 now = CLOCK_getms();
     if (!timing_started) {
         // Every first check is due at once, wherever the clock stands.

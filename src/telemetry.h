@@ -160,6 +160,13 @@ int TELEMETRY_ParseValue(unsigned idx, const char *text, s32 *value);
 s32 TELEMETRY_GetMinValue(unsigned idx);
 s32 TELEMETRY_GetMaxValue(unsigned idx);
 void TELEMETRY_Alarm();
+// What the alarms ask of the radio side: whether telemetry is switched off
+// (0) for the current protocol. The protocol manager defines it; it sits
+// above telemetry and writes the values the alarms read.
+struct TelemetrySource {
+    int (*state)();
+};
+extern const struct TelemetrySource telemetry_source;
 void TELEMETRY_ResetAlarm(int i);
 void TELEMETRY_MuteAlarm();
 int TELEMETRY_HasAlarm(int idx);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/layout.h"
+#include "config/model.h"
 #include "inputs.h"
 #include "pages_env.h"
 #include "support/golden.h"

@@ -8,6 +8,7 @@
 #include "protocol/spi/cc2500.h"
 #include "protocol/spi/cyrf6936.h"
 #include "protocol/spi/nrf24l01.h"
+#include "protocol/spi/xn297.h"
 #include "protocol_test_util.h"
 
 using radio_test::RadioTest;
@@ -274,6 +275,7 @@ TEST_F(ChipTest, Bk2421DetectedOnEchoBus) {
 
 TEST_F(ChipTest, Xn297Addresses) {
     NRF24L01_Initialize();
+    XN297_Reset();
     const u8 addr[6] = {0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6};
     XN297_SetTXAddr(addr, 2);  // clamped to 3: the preamble shifted down by one
     XN297_SetTXAddr(addr, 6);  // clamped to 5
@@ -304,6 +306,7 @@ TEST_F(ChipTest, Xn297PayloadFrames) {
     };
     for (const auto &c : cases) {
         NRF24L01_Initialize();
+        XN297_Reset();
         XN297_SetScrambledMode(c.scrambled);
         XN297_SetTXAddr(c.addr.data(), (int)c.addr.size());
         XN297_Configure(c.crc ? 0x0E : 0x02);
@@ -314,6 +317,7 @@ TEST_F(ChipTest, Xn297PayloadFrames) {
 
     // Reading descrambles what arrived (the echo bus delivers 0xFF).
     NRF24L01_Initialize();
+    XN297_Reset();
     const u8 a5[5] = {1, 2, 3, 4, 5};
     XN297_SetTXAddr(a5, 5);
     u8 in[3];

@@ -8,6 +8,7 @@
 #include "protocol/spi/cc2500.h"
 #include "protocol/spi/cyrf6936.h"
 #include "protocol/spi/nrf24l01.h"
+#include "protocol/spi/xn297.h"
 #include "protocol_test_util.h"
 
 namespace {
@@ -325,6 +326,7 @@ TEST_F(BenchTest, NrfIsNotABk2421) {
 
 TEST_F(BenchTest, NrfReceivesPlainAndXn297Packets) {
     NRF24L01_Initialize();
+    XN297_Reset();
     // Fixed width: the packet is padded to RX_PW_P0.
     NRF24L01_WriteReg(NRF24L01_11_RX_PW_P0, 4);
     queue(NRF24L01, {0xA1, 0xA2});

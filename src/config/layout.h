@@ -1,5 +1,4 @@
-// Main-screen layouts ([gui-480x272] of a model file, layout files), model
-// templates and model icons.
+// Main-screen layouts ([gui-480x272] of a model file, layout files).
 #pragma once
 
 #include <cstdio>
@@ -48,10 +47,3 @@ int layout_ini_handler(void *user, const char *section, const char *name, const 
 int CONFIG_ReadLayout(const char *filename);
 // Writes [gui-480x272] with every element and quick page.
 void CONFIG_WriteLayout(FILE *fh);
-// Applies template/<filename> to the loaded model.
-int CONFIG_ReadTemplate(const char *filename);
-
-const char *CONFIG_GetIcon(enum ModelType type);
-const char *CONFIG_GetCurrentIcon();
-void CONFIG_ParseIconName(char *buffer, const char *name);
-enum ModelType CONFIG_ParseModelType(const char *text);

@@ -968,6 +968,27 @@ u8 CONFIG_GetCurrentModel() {
     return Transmitter.current_model;
 }
 
+const char *CONFIG_GetIcon(enum ModelType type) {
+    static constexpr const char *icons[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};
+    return (unsigned)type < ARRAY_COUNT(icons) ? icons[type] : icons[0];
+}
+
+const char *CONFIG_GetCurrentIcon() {
+    if (Model.icon[0]) return fexists(Model.icon) ? Model.icon : "media/noicon.bmp";
+    return CONFIG_GetIcon((enum ModelType)Model.type);
+}
+
+void CONFIG_ParseIconName(char *buffer, const char *name) {
+    tfp_snprintf(buffer, MODEL_ICON_LEN, "modelico/%s", name);
+}
+
+enum ModelType CONFIG_ParseModelType(const char *text) {
+    int idx = CONFIG_FindName(MODEL_TYPE_VAL, 3, text);
+    if (idx >= 0) return (enum ModelType)idx;
+    tfp_printf("Unknown model type: %s\n", text);
+    return MODELTYPE_HELI;
+}
+
 int CONFIG_ReadTemplate(const char *filename) {
     char path[64];
     if (!CONFIG_IsSafeFileName(filename)) return 0;

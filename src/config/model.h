@@ -34,6 +34,14 @@ void CONFIG_ResetModel();
 u8 CONFIG_GetCurrentModel();
 const char *get_model_file(char *buffer, int model_num);
 
+// Applies template/<filename> to the loaded model.
+int CONFIG_ReadTemplate(const char *filename);
+
+const char *CONFIG_GetIcon(enum ModelType type);
+const char *CONFIG_GetCurrentIcon();
+void CONFIG_ParseIconName(char *buffer, const char *name);
+enum ModelType CONFIG_ParseModelType(const char *text);
+
 // The model file's INI handler (also reads templates).
 int CONFIG_ModelIniHandler(void *user, const char *section, const char *name, const char *value);
 

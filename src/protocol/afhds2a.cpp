@@ -68,11 +68,8 @@ u8 channel;
 void repair_options() {
     s16 *o = Model.proto_opts;
     if (o[OPT_OUTPUTS] < 0 || o[OPT_OUTPUTS] >= OUTPUTS_COUNT) o[OPT_OUTPUTS] = PWM_IBUS;
-    s16 hz = o[OPT_SERVO_HZ];
-    if (hz < SERVO_HZ_MIN || hz > SERVO_HZ_MAX)
-        o[OPT_SERVO_HZ] = SERVO_HZ_MIN;
-    else
-        o[OPT_SERVO_HZ] = (s16)(hz - (hz - SERVO_HZ_MIN) % SERVO_HZ_STEP);
+    o[OPT_SERVO_HZ] =
+        MODULE_RepairStepped(o[OPT_SERVO_HZ], SERVO_HZ_MIN, SERVO_HZ_MAX, SERVO_HZ_STEP, SERVO_HZ_MIN);
 }
 
 int num_channels() {
@@ -113,7 +110,7 @@ void build_sticks_packet() {
     for (int ch = 0; ch < SLOTS; ch++) {
         s32 v = 1500;
         if (ch < n) {
-            v = (s32)((s64)Channels[ch] * 497 / 10000) + 1497;
+            v = FLYSKY_ChannelPulse(Channels[ch]);
             if (v < 875) v = 875;
             if (v > 2125) v = 2125;
         }
@@ -284,9 +281,7 @@ void initialize_tx_id(u32 *hop_seed) {
         rand32_r(&lfsr, b);
     }
     tfp_printf("\r\n");
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&lfsr, (u8)((Model.fixed_id >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 4; i++) rand32_r(&lfsr, 0);
+    PROTO_FeedFixedId(&lfsr);
     for (int i = 0; i < 4; i++) {
         txid[i] = (u8)(lfsr & 0xFF);
         rand32_r(&lfsr, (u8)i);

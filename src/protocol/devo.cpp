@@ -196,7 +196,7 @@ void cyrf_init() {
         {CYRF_1E_RX_OVERRIDE, 0x10},   {CYRF_1F_TX_OVERRIDE, 0x00},    {CYRF_01_TX_LENGTH, 0x10},
         {CYRF_27_CLK_OVERRIDE, 0x02},  {CYRF_28_CLK_EN, 0x02},
     };
-    for (const auto &r : regs) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegs(regs, ARRAY_COUNT(regs));
 }
 
 void set_radio_channels() {

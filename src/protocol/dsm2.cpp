@@ -169,17 +169,13 @@ void repair_options() {
         if (Model.proto_opts[i] < 0 || Model.proto_opts[i] > 1) Model.proto_opts[i] = 0;
 }
 
-void write_regs(const u8 (*regs)[2], unsigned n) {
-    for (unsigned i = 0; i < n; i++) CYRF_WriteRegister(regs[i][0], regs[i][1]);
-}
-
 void cyrf_config() {
-    write_regs(init_vals, sizeof(init_vals) / sizeof(init_vals[0]));
+    CYRF_WriteRegs(init_vals, ARRAY_COUNT(init_vals));
     CYRF_WritePreamble(PREAMBLE);
 }
 
 void cyrf_transfer_config() {
-    write_regs(transfer_vals, sizeof(transfer_vals) / sizeof(transfer_vals[0]));
+    CYRF_WriteRegs(transfer_vals, ARRAY_COUNT(transfer_vals));
 }
 
 u8 clamp_channels(u8 n) {
@@ -399,7 +395,7 @@ u16 dsm2_cb() {
 }
 
 void bind_setup() {
-    write_regs(bind_vals, sizeof(bind_vals) / sizeof(bind_vals[0]));
+    CYRF_WriteRegs(bind_vals, ARRAY_COUNT(bind_vals));
     CYRF_ConfigRFChannel(BIND_CHANNEL);
     CYRF_ConfigDataCode(pncodes[0][8], 8);
     CYRF_ConfigDataCode(pncodes[0][8], 8);

@@ -31,7 +31,7 @@
 
 namespace {
 enum { WLTOYS_OFF = 0, WLTOYS_V9X9, WLTOYS_V6X6, WLTOYS_V912, WLTOYS_CX20, WLTOYS_COUNT };
-enum { PKT_LEN = 21, BIND_PACKETS = 3, HOPS = 16, CAL_TRIES = 5 };
+enum { PKT_LEN = 21, BIND_PACKETS = 3, HOPS = 16 };
 enum { PERIOD = 1510, PERIOD_CX20 = 3984, BIND_DIALOG_PACKETS = 2500, FIRST_DELAY = 2400 };
 
 enum {
@@ -51,13 +51,6 @@ enum {
     FLAG_V912_TOPBTN = 0x40,
     FLAG_V912_BTMBTN = 0x80,
 };
-
-constexpr u8 A7105_regs[0x33] = {
-    0xFF, 0x42, 0x00, 0x14, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x21, 0x05, 0x00, 0x50, 0x9E,
-    0x4B, 0x00, 0x02, 0x16, 0x2B, 0x12, 0x00, 0x62, 0x80, 0x80, 0x00, 0x0A, 0x32, 0xC3, 0x0F, 0x13, 0xC3,
-    0x00, 0xFF, 0x00, 0x00, 0x3B, 0x00, 0x17, 0x47, 0x80, 0x03, 0x01, 0x45, 0x18, 0x00, 0x01, 0x0F, 0xFF,
-};
-static_assert(sizeof(A7105_regs) == A7105_32_FILTER_TEST + 1);
 
 // Hop digits, two per byte, high nibble first.
 constexpr u8 tx_channels[8][4] = {
@@ -150,7 +143,7 @@ void build_packet(bool bind) {
     for (int i = 0; i < 8; i++) {
         s32 value = 0;
         if (i <= n) {
-            value = (s32)((s64)Channels[i] * 497 / 10000 + 1497);
+            value = FLYSKY_ChannelPulse(Channels[i]);
             if (ext == WLTOYS_CX20 && i == 1) value = 3000 - value;
             if (value < 0) value = 0;
             if (value > 0xFFFF) value = 0xFFFF;
@@ -221,8 +214,8 @@ void flysky_start(bool bind) {
     CLOCK_StopTimer();
     bool cx20 = wltoys() == WLTOYS_CX20;
     packet_period = cx20 ? PERIOD_CX20 : PERIOD;
-    u8 regs[sizeof(A7105_regs)];
-    for (unsigned i = 0; i < sizeof(regs); i++) regs[i] = A7105_regs[i];
+    u8 regs[sizeof(FLYSKY_A7105_REGS)];
+    for (unsigned i = 0; i < sizeof(regs); i++) regs[i] = FLYSKY_A7105_REGS[i];
     if (cx20) {
         regs[A7105_0E_DATA_RATE] = 0x01;
         regs[A7105_1F_CODE_I] = 0x1F;
@@ -244,14 +237,9 @@ void flysky_start(bool bind) {
     CLOCK_StartTimer(FIRST_DELAY, flysky_cb);
 }
 
-// Polls CALC until the chip clears it; false after 500 ms.
 bool wait_calc() {
-    u32 start = CLOCK_getms();
     CLOCK_ResetWatchdog();
-    for (;;) {
-        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
-        if (CLOCK_getms() - start >= 500) return false;
-    }
+    return A7105_WaitCalc();
 }
 
 void standby(const FlyskyChipSetup *s) {
@@ -261,8 +249,7 @@ void standby(const FlyskyChipSetup *s) {
 
 bool calibrate(const FlyskyChipSetup *s) {
     A7105_WriteID(FLYSKY_RADIO_ID);
-    for (int r = 0; r < s->count; r++)
-        if (s->regs[r] != 0xFF) A7105_WriteReg((u8)r, s->regs[r]);
+    A7105_WriteRegFile(s->regs, s->count);
     standby(s);
     // IF filter bank
     A7105_WriteReg(A7105_02_CALC, 0x01);
@@ -285,16 +272,16 @@ bool calibrate(const FlyskyChipSetup *s) {
 }
 }  // namespace
 
+namespace {
+const FlyskyChipSetup *starting;  // the set-up FLYSKY_StartChip is calibrating
+bool calibrate_starting() {
+    return calibrate(starting);
+}
+}  // namespace
+
 int FLYSKY_StartChip(const struct FlyskyChipSetup *setup) {
-    // A chip that will not calibrate after a few resets is broken; sending
-    // on an uncalibrated synthesiser would only jam the band.
-    for (int i = 0; i < CAL_TRIES; i++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        if (calibrate(setup)) return 1;
-    }
-    tfp_printf("A7105 calibration failed, radio off\n");
-    return 0;
+    starting = setup;
+    return A7105_StartChip(calibrate_starting) ? 1 : 0;
 }
 
 namespace {

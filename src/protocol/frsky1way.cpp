@@ -9,6 +9,7 @@
 //         (least significant byte first) crc (CRC started from the id checksum)
 #include <cstring>
 
+#include "protocol/frsky_setup.h"
 #include "protocol/frsky_telem.h"
 #include "protocol/spi/cc2500.h"
 #include "protocol/module_entry.h"
@@ -61,47 +62,8 @@ u8 id_checksum(u32 id) {
 }
 
 void chip_setup() {
-    CC2500_Reset();
-    const u8 regs[][2] = {
-        {CC2500_17_MCSM1, 0x0C},
-        {CC2500_18_MCSM0, 0x18},
-        {CC2500_06_PKTLEN, 0xFF},
-        {CC2500_07_PKTCTRL1, 0x04},
-        {CC2500_08_PKTCTRL0, 0x05},
-        {CC2500_3E_PATABLE, 0xFE},
-        {CC2500_0B_FSCTRL1, 0x08},
-        {CC2500_0C_FSCTRL0, (u8)fine},
-        {CC2500_0D_FREQ2, 0x5C},
-        {CC2500_0E_FREQ1, 0x58},
-        {CC2500_0F_FREQ0, (u8)(course + 0x9D)},
-        {CC2500_10_MDMCFG4, 0xAA},
-        {CC2500_11_MDMCFG3, 0x10},
-        {CC2500_12_MDMCFG2, 0x93},
-        {CC2500_13_MDMCFG1, 0x23},
-        {CC2500_14_MDMCFG0, 0x7A},
-        {CC2500_15_DEVIATN, 0x41},
-        {CC2500_19_FOCCFG, 0x16},
-        {CC2500_1A_BSCFG, 0x6C},
-        {CC2500_1B_AGCCTRL2, 0x43},
-        {CC2500_1C_AGCCTRL1, 0x40},
-        {CC2500_1D_AGCCTRL0, 0x91},
-        {CC2500_21_FREND1, 0x56},
-        {CC2500_22_FREND0, 0x10},
-        {CC2500_23_FSCAL3, 0xA9},
-        {CC2500_24_FSCAL2, 0x0A},
-        {CC2500_25_FSCAL1, 0x00},
-        {CC2500_26_FSCAL0, 0x11},
-        {CC2500_29_FSTEST, 0x59},
-        {CC2500_2C_TEST2, 0x88},
-        {CC2500_2D_TEST1, 0x31},
-        {CC2500_2E_TEST0, 0x0B},
-        {CC2500_03_FIFOTHR, 0x07},
-        {CC2500_09_ADDR, 0x00},
-    };
-    for (const auto &r : regs) CC2500_WriteReg(r[0], r[1]);
-    CC2500_SetTxRxMode(TX_EN);
-    CC2500_SetPower(Model.tx_power);
-    CC2500_Strobe(0x36);
+    static constexpr FrskyRadio radio = {0xFF, 0xFE, 0x58, 0x9D, 0x10, 0x93, 0x41, 0x43};
+    FRSKY_SetupCC2500(radio, fine, course);
 }
 
 void build_bind() {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "protocol/frsky.h"
+#include "protocol/frsky_setup.h"
 #include "protocol/frsky_telem.h"
 #include "protocol/options.h"
 #include "protocol/spi/cc2500.h"
@@ -65,6 +66,7 @@ constexpr u8 testdata[][SAMPLE_LEN] = {
 };
 constexpr int SAMPLE_ROWS = (int)(sizeof(testdata) / sizeof(testdata[0]));
 static_assert(SAMPLE_ROWS == 17);
+constexpr FrskyReplay replay = {testdata[0], SAMPLE_LEN, SAMPLE_ROWS};
 constexpr bool desktop_telemetry_source = true;
 
 u32 state;
@@ -97,47 +99,8 @@ u8 get_chan_num(int i) {
 }
 
 void chip_setup(bool bind) {
-    CC2500_Reset();
-    const u8 regs[][2] = {
-        {CC2500_17_MCSM1, 0x0C},
-        {CC2500_18_MCSM0, 0x18},
-        {CC2500_06_PKTLEN, 0x19},
-        {CC2500_07_PKTCTRL1, 0x04},
-        {CC2500_08_PKTCTRL0, 0x05},
-        {CC2500_3E_PATABLE, 0xFF},
-        {CC2500_0B_FSCTRL1, 0x08},
-        {CC2500_0C_FSCTRL0, (u8)fine},
-        {CC2500_0D_FREQ2, 0x5C},
-        {CC2500_0E_FREQ1, 0x76},
-        {CC2500_0F_FREQ0, (u8)(course + 0x27)},
-        {CC2500_10_MDMCFG4, 0xAA},
-        {CC2500_11_MDMCFG3, 0x39},
-        {CC2500_12_MDMCFG2, 0x11},
-        {CC2500_13_MDMCFG1, 0x23},
-        {CC2500_14_MDMCFG0, 0x7A},
-        {CC2500_15_DEVIATN, 0x42},
-        {CC2500_19_FOCCFG, 0x16},
-        {CC2500_1A_BSCFG, 0x6C},
-        {CC2500_1B_AGCCTRL2, (u8)(bind ? 0x43 : 0x03)},
-        {CC2500_1C_AGCCTRL1, 0x40},
-        {CC2500_1D_AGCCTRL0, 0x91},
-        {CC2500_21_FREND1, 0x56},
-        {CC2500_22_FREND0, 0x10},
-        {CC2500_23_FSCAL3, 0xA9},
-        {CC2500_24_FSCAL2, 0x0A},
-        {CC2500_25_FSCAL1, 0x00},
-        {CC2500_26_FSCAL0, 0x11},
-        {CC2500_29_FSTEST, 0x59},
-        {CC2500_2C_TEST2, 0x88},
-        {CC2500_2D_TEST1, 0x31},
-        {CC2500_2E_TEST0, 0x0B},
-        {CC2500_03_FIFOTHR, 0x07},
-        {CC2500_09_ADDR, 0x00},
-    };
-    for (const auto &r : regs) CC2500_WriteReg(r[0], r[1]);
-    CC2500_SetTxRxMode(TX_EN);
-    CC2500_SetPower(Model.tx_power);
-    CC2500_Strobe(0x36);
+    const FrskyRadio radio = {0x19, 0xFF, 0x76, 0x27, 0x39, 0x11, 0x42, (u8)(bind ? 0x43 : 0x03)};
+    FRSKY_SetupCC2500(radio, fine, course);
     CC2500_WriteReg(CC2500_09_ADDR, bind ? 0x03 : (u8)fixed_id);
     CC2500_WriteReg(CC2500_07_PKTCTRL1, 0x04);
     CC2500_Strobe(0x36);
@@ -194,11 +157,7 @@ void telemetry_slot() {
     // Where a receiver can answer, its packets are the telemetry; a replayed
     // one would overwrite what was received.
     if (desktop_telemetry_source && !SPI_AirPresent()) {
-        memcpy(packet, testdata[sample_idx], SAMPLE_LEN);
-        sample_idx = (u8)((sample_idx + 1) % SAMPLE_ROWS);
-        packet[1] = (u8)fixed_id;
-        packet[2] = (u8)(fixed_id >> 8);
-        FRSKY2WAY_ParseTelemetry(packet, SAMPLE_LEN);
+        FRSKY2WAY_ParseTelemetry(packet, FRSKY_NextReplay(&replay, &sample_idx, packet, fixed_id));
     }
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(Model.tx_power);

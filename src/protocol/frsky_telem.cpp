@@ -387,3 +387,11 @@ void FRSKY_ProcessSport(FrskyTelem *t, const u8 *p, s32 ad2gain) {
             break;  // 0x0840 (course) and ids this build does not show
     }
 }
+
+u8 FRSKY_NextReplay(const FrskyReplay *replay, u8 *next, u8 *packet, u32 fixed_id) {
+    memcpy(packet, replay->rows + (unsigned)*next * replay->len, replay->len);
+    *next = (u8)((*next + 1) % replay->count);
+    packet[1] = (u8)fixed_id;
+    packet[2] = (u8)(fixed_id >> 8);
+    return replay->len;
+}

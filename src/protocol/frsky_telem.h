@@ -58,3 +58,14 @@ void FRSKY_SportRestart(struct FrskyTelem *t);
 void FRSKY_ProcessSport(struct FrskyTelem *t, const u8 *frame, s32 ad2gain);
 // The S.Port checksum over `len` bytes: sum with the carry folded back, inverted.
 u8 FRSKY_SportChecksum(const u8 *data, int len);
+
+// Recorded frames the two-way and X modules play on the desktop, where no
+// receiver answers: `count` rows of `len` bytes, taken in turn.
+struct FrskyReplay {
+    const u8 *rows;
+    u8 len, count;
+};
+// Copies the row at *next into packet (moving *next on, round to the first)
+// with this transmitter's id in bytes 1 and 2, as a receiver bound to it
+// sends; returns the frame's length.
+u8 FRSKY_NextReplay(const struct FrskyReplay *replay, u8 *next, u8 *packet, u32 fixed_id);

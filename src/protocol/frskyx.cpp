@@ -101,6 +101,7 @@ constexpr u8 telem_test[][TELEM_LEN] = {
 };
 constexpr int TELEM_TEST_ROWS = (int)(sizeof(telem_test) / sizeof(telem_test[0]));
 static_assert(TELEM_TEST_ROWS == 19);
+constexpr FrskyReplay replay = {telem_test[0], TELEM_LEN, TELEM_TEST_ROWS};
 constexpr bool desktop_telemetry_source = true;
 
 u32 state;
@@ -248,7 +249,7 @@ void chip_setup() {
         {CC2500_2E_TEST0, 0x0B},    {CC2500_03_FIFOTHR, 0x07},  {CC2500_09_ADDR, 0x00},
         {CC2500_07_PKTCTRL1, 0x04},
     };
-    for (const auto &r : regs) CC2500_WriteReg(r[0], r[1]);
+    CC2500_WriteRegs(regs, ARRAY_COUNT(regs));
     CC2500_WriteReg(CC2500_0C_FSCTRL0, (u8)fine);
     CC2500_Strobe(0x36);
 }
@@ -302,11 +303,7 @@ void receive_slot() {
     // Where a receiver can answer, its packets are the telemetry; a replayed
     // one would overwrite what was received.
     if (desktop_telemetry_source && !SPI_AirPresent()) {
-        memcpy(packet, telem_test[telem_idx], TELEM_LEN);
-        telem_idx = (u8)((telem_idx + 1) % TELEM_TEST_ROWS);
-        packet[1] = (u8)fixed_id;
-        packet[2] = (u8)(fixed_id >> 8);
-        check_telemetry(packet, TELEM_LEN);
+        check_telemetry(packet, FRSKY_NextReplay(&replay, &telem_idx, packet, fixed_id));
     }
 }
 

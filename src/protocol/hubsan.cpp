@@ -36,7 +36,7 @@ enum { OPT_FORMAT = 0, OPT_VTX = 1, OPT_TELEMETRY = 2 };
 enum { VTX_MIN = 5645, VTX_MAX = 5945, VTX_STEP = 5, VTX_DEFAULT = 5885 };
 enum { BIND_1 = 0, BIND_2, BIND_3, BIND_4, BIND_5, BIND_6, BIND_7, BIND_8, WAIT_WRITE = 0x80 };
 enum { DATA_1 = 8, DATA_2, DATA_3, DATA_4, DATA_5 };
-enum { PKT_LEN = 16, CAL_TRIES = 5, INTRO_PACKETS = 100 };
+enum { PKT_LEN = 16, INTRO_PACKETS = 100 };
 
 constexpr u32 ID_PLAIN = 0x55201041u;
 constexpr u32 ID_ALT = 0xAA201041u;
@@ -85,11 +85,7 @@ s32 delay;
 void repair_options() {
     s16 *o = Model.proto_opts;
     if (o[OPT_FORMAT] < 0 || o[OPT_FORMAT] >= FORMAT_COUNT) o[OPT_FORMAT] = FORMAT_H107;
-    s16 f = o[OPT_VTX];
-    if (f < VTX_MIN || f > VTX_MAX)
-        o[OPT_VTX] = VTX_DEFAULT;
-    else
-        o[OPT_VTX] = (s16)(f - (f - VTX_MIN) % VTX_STEP);
+    o[OPT_VTX] = MODULE_RepairStepped(o[OPT_VTX], VTX_MIN, VTX_MAX, VTX_STEP, VTX_DEFAULT);
     if (o[OPT_TELEMETRY] != TELEM_ON && o[OPT_TELEMETRY] != TELEM_OFF) o[OPT_TELEMETRY] = TELEM_ON;
 }
 
@@ -374,14 +370,6 @@ u16 hubsan_cb() {
     }
 }
 
-bool wait_calc() {
-    u32 start = CLOCK_getms();
-    for (;;) {
-        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
-        if (CLOCK_getms() - start >= 500) return false;
-    }
-}
-
 bool hubsan_init() {
     static const u8 regs[][2] = {
         {A7105_01_MODE_CONTROL, 0x63}, {A7105_03_FIFOI, 0x0F},         {A7105_0D_CLOCK, 0x05},
@@ -390,21 +378,21 @@ bool hubsan_init() {
         {A7105_20_CODE_II, 0x17},      {A7105_29_RX_DEM_TEST_I, 0x47},
     };
     A7105_WriteID(ID_PLAIN);
-    for (const auto &r : regs) A7105_WriteReg(r[0], r[1]);
+    A7105_WriteRegs(regs, ARRAY_COUNT(regs));
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteReg(A7105_02_CALC, 0x01);
     A7105_ReadReg(A7105_02_CALC);
     CLOCK_ResetWatchdog();
-    if (!wait_calc()) return false;
+    if (!A7105_WaitCalc()) return false;
     u8 if_calib = A7105_ReadReg(A7105_22_IF_CALIB_I);
     A7105_ReadReg(A7105_24_VCO_CURCAL);
     if (if_calib & A7105_MASK_FBCF) return false;
     A7105_WriteReg(A7105_0F_PLL_I, 0x00);
     A7105_WriteReg(A7105_02_CALC, 0x02);
-    if (!wait_calc() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & A7105_MASK_VBCF)) return false;
+    if (!A7105_WaitCalc() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & A7105_MASK_VBCF)) return false;
     A7105_WriteReg(A7105_0F_PLL_I, 0xA0);
     A7105_WriteReg(A7105_02_CALC, 0x02);
-    if (!wait_calc()) return false;
+    if (!A7105_WaitCalc()) return false;
     A7105_SetTxRxMode(TX_EN);
     A7105_SetPower(Model.tx_power);
     A7105_Strobe(A7105_STANDBY);
@@ -414,21 +402,9 @@ bool hubsan_init() {
 void hubsan_start(bool bind) {
     CLOCK_StopTimer();
     repair_options();
-    bool ready = false;
-    // A chip that will not calibrate after a few resets is broken.
-    for (int i = 0; i < CAL_TRIES && !ready; i++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ready = hubsan_init();
-    }
-    if (!ready) {
-        tfp_printf("A7105 calibration failed, radio off\n");
-        return;
-    }
+    if (!A7105_StartChip(hubsan_init)) return;
     u32 lfsr = PROTO_ID_SEED;
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&lfsr, (u8)((Model.fixed_id >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 4; i++) rand32_r(&lfsr, 0);
+    PROTO_FeedFixedId(&lfsr);
     sessionid = lfsr;
     channel = allowed_ch[sessionid % sizeof(allowed_ch)];
     id_data = ID_PLAIN;

@@ -69,7 +69,7 @@ u8 num_channels;
 u8 cyrfmfg_id[6];
 
 void cyrf_init() {
-    for (const auto &r : chip_setup) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegs(chip_setup, ARRAY_COUNT(chip_setup));
     CYRF_ConfigDataCode(data_code, sizeof(data_code));
     CYRF_WritePreamble(0x333302);
     CYRF_GetMfgData(cyrfmfg_id);

@@ -21,7 +21,7 @@
 #include "target.h"
 
 namespace {
-enum { PKT_LEN = 16, ANNOUNCE_EVERY = 254, CAL_TRIES = 5, PERIOD = 6000, FIRST_DELAY = 2400 };
+enum { PKT_LEN = 16, ANNOUNCE_EVERY = 254, PERIOD = 6000, FIRST_DELAY = 2400 };
 enum { FIRST_CH = 48, LAST_CH = 68, ANNOUNCE_CH = 10 };
 
 constexpr u8 A7105_regs[0x33] = {
@@ -85,12 +85,8 @@ u16 joysway_cb() {
 }
 
 bool wait_calc() {
-    u32 start = CLOCK_getms();
     CLOCK_ResetWatchdog();
-    for (;;) {
-        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
-        if (CLOCK_getms() - start >= 500) return false;
-    }
+    return A7105_WaitCalc();
 }
 
 // Calibrates the IF filter under the id in use.
@@ -109,8 +105,7 @@ bool calibrate() {
 bool joysway_init() {
     counter = 0;
     next_ch = FIRST_CH;
-    for (unsigned r = 0; r < sizeof(A7105_regs); r++)
-        if (A7105_regs[r] != 0xFF) A7105_WriteReg((u8)r, A7105_regs[r]);
+    A7105_WriteRegFile(A7105_regs, sizeof(A7105_regs));
     A7105_WriteID(FLYSKY_RADIO_ID);
     if (!calibrate()) return false;
     A7105_WriteID(id);
@@ -124,21 +119,9 @@ bool joysway_init() {
 void joysway_start() {
     CLOCK_StopTimer();
     u32 lfsr = PROTO_ID_SEED;
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&lfsr, (u8)((Model.fixed_id >> (8 * i)) & 0xFF));
-    for (int i = 0; i < 4; i++) rand32_r(&lfsr, 0);
+    PROTO_FeedFixedId(&lfsr);
     id = (lfsr >> 8) | 0xF8000000u;
-    bool ready = false;
-    // A chip that will not calibrate after a few resets is broken.
-    for (int i = 0; i < CAL_TRIES && !ready; i++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ready = joysway_init();
-    }
-    if (!ready) {
-        tfp_printf("A7105 calibration failed, radio off\n");
-        return;
-    }
+    if (!A7105_StartChip(joysway_init)) return;
     CLOCK_StartTimer(FIRST_DELAY, joysway_cb);
 }
 }  // namespace

@@ -52,3 +52,8 @@ u8 MODULE_AutobindWithoutFixedId() {
 u32 MODULE_NoId() {
     return 0;
 }
+
+s16 MODULE_RepairStepped(s16 value, s16 min, s16 max, s16 step, s16 fallback) {
+    if (value < min || value > max) return fallback;
+    return (s16)(value - (value - min) % step);
+}

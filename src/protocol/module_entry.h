@@ -31,3 +31,7 @@ uintptr_t MODULE_Cmds(const ProtoModule &m, enum ProtoCmds cmd);
 u8 MODULE_AutobindAlways();
 u8 MODULE_AutobindWithoutFixedId();  // binds at start unless the model has a fixed id
 u32 MODULE_NoId();                   // a module that reports no id
+
+// A stored numeric option with a step: a value outside min..max becomes
+// `fallback`, one inside is rounded down onto the steps counted from min.
+s16 MODULE_RepairStepped(s16 value, s16 min, s16 max, s16 step, s16 fallback);

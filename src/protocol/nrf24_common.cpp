@@ -60,6 +60,7 @@ void NRF24_SetFraming(u8 f) {
 
 int NRF24_ChipSetup(const Nrf24Setup &s) {
     NRF24L01_Initialize();
+    XN297_Reset();
     NRF24_SetFraming(s.framing);
     u8 width = clamp_width(s.addr_width);
     if (xn297())

@@ -38,6 +38,7 @@
 #include "common.h"
 #include "protocol/protocol.h"
 #include "protocol/spi/nrf24l01.h"
+#include "protocol/spi/xn297.h"
 
 // ---------------------------------------------------------------- chip set-up
 enum Nrf24Framing : u8 {

@@ -8,6 +8,7 @@
 #include "target.h"
 #include "music.h"
 #include "telemetry.h"
+#include "inputs.h"
 #include "mixer.h"
 
 const char *const ProtocolNames[PROTOCOL_COUNT] = {
@@ -259,6 +260,8 @@ void PROTOCOL_SetOptions() {
 int PROTOCOL_GetTelemetryState() {
     return selected() ? (int)(intptr_t)PROTO_Cmds(PROTOCMD_TELEMETRYSTATE) : PROTO_TELEM_UNSUPPORTED;
 }
+
+const struct TelemetrySource telemetry_source = {PROTOCOL_GetTelemetryState};
 
 int PROTOCOL_GetTelemetryType() {
     return selected() ? (int)(intptr_t)PROTO_Cmds(PROTOCMD_TELEMETRYTYPE) : TELEM_DEVO;

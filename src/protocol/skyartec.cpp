@@ -26,7 +26,7 @@ u32 bind_count;
 
 void chip_setup() {
     CC2500_Reset();
-    for (const auto &r : SKYARTEC_CC2500_REGS) CC2500_WriteReg(r[0], r[1]);
+    CC2500_WriteRegs(SKYARTEC_CC2500_REGS, ARRAY_COUNT(SKYARTEC_CC2500_REGS));
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(Model.tx_power);
     CC2500_Strobe(0x3B);

@@ -3,6 +3,7 @@
 // spectrum checks. Options: "Radio" (the chip), "Tx Power" (0-7), "RF Channel"
 // (1-85) and "Rate(ms)" (5-50); they take effect at the restart that every
 // option change causes.
+#include "protocol/flysky.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "protocol/skyartec.h"
@@ -39,7 +40,7 @@ struct RegValue {
     u8 reg, value;
 };
 
-constexpr RegValue cyrf_regs[] = {
+constexpr u8 cyrf_regs[][2] = {
     {CYRF_1D_MODE_OVERRIDE, 0x38}, {CYRF_03_TX_CFG, 0x08},         {CYRF_06_RX_CFG, 0x4A},
     {CYRF_0B_PWR_CTRL, 0x00},      {CYRF_10_FRAMING_CFG, 0xA4},    {CYRF_11_DATA32_THOLD, 0x05},
     {CYRF_12_DATA64_THOLD, 0x0E},  {CYRF_1B_TX_OFFSET_LSB, 0x55},  {CYRF_1C_TX_OFFSET_MSB, 0x05},
@@ -49,15 +50,6 @@ constexpr RegValue cyrf_regs[] = {
     {CYRF_0F_XACT_CFG, 0x28},
 };
 constexpr u8 cyrf_sop_code[8] = {0x3C, 0x37, 0xCC, 0x91, 0xE2, 0xF8, 0xCC, 0x91};
-
-// Registers 0x00 to 0x32; 0xFF leaves a register as it is.
-constexpr u8 a7105_regs[] = {
-    0xFF, 0x42, 0x00, 0x14, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x21, 0x05, 0x00, 0x50, 0x9E,
-    0x4B, 0x00, 0x02, 0x16, 0x2B, 0x12, 0x00, 0x62, 0x80, 0x80, 0x00, 0x0A, 0x32, 0xC3, 0x0F, 0x13, 0xC3,
-    0x00, 0xFF, 0x00, 0x00, 0x3B, 0x00, 0x17, 0x47, 0x80, 0x03, 0x01, 0x45, 0x18, 0x00, 0x01, 0x0F, 0xFF,
-};
-static_assert(sizeof(a7105_regs) == A7105_32_FILTER_TEST + 1);
-constexpr u32 A7105_ID = 0x4731D03C;
 
 // Command strobes (datasheet names SFTX, SFRX, SXOFF, SIDLE).
 constexpr u8 cc2500_strobes[] = {0x3B, 0x3A, 0x32, 0x36};
@@ -109,7 +101,7 @@ bool fitted(int module) {
 }
 
 void cyrf_setup() {
-    for (const RegValue &r : cyrf_regs) CYRF_WriteRegister(r.reg, r.value);
+    CYRF_WriteRegs(cyrf_regs, ARRAY_COUNT(cyrf_regs));
     CYRF_ConfigRFChannel(channel());
     CYRF_ConfigCRCSeed(0);
     CYRF_ConfigSOPCode(cyrf_sop_code);
@@ -143,9 +135,8 @@ bool a7105_calibrations() {
 }
 
 void a7105_setup() {
-    A7105_WriteID(A7105_ID);
-    for (unsigned i = 0; i < sizeof(a7105_regs); i++)
-        if (a7105_regs[i] != 0xFF) A7105_WriteReg((u8)i, a7105_regs[i]);
+    A7105_WriteID(FLYSKY_RADIO_ID);
+    A7105_WriteRegFile(FLYSKY_A7105_REGS, sizeof(FLYSKY_A7105_REGS));
     // A chip that fails to calibrate is left as it is, without a message:
     // the packets still go to it and the bench shows what it makes of them.
     if (!a7105_calibrations()) return;
@@ -156,7 +147,7 @@ void a7105_setup() {
 
 void cc2500_setup() {
     // The same radio settings as the Skyartec link.
-    for (const auto &r : SKYARTEC_CC2500_REGS) CC2500_WriteReg(r[0], r[1]);
+    CC2500_WriteRegs(SKYARTEC_CC2500_REGS, ARRAY_COUNT(SKYARTEC_CC2500_REGS));
     CC2500_WriteReg(CC2500_0A_CHANNR, channel());
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(power());

@@ -354,9 +354,9 @@ u16 wk_cb() {
 
 void cyrf_init() {
     CYRF_WriteRegister(CYRF_03_TX_CFG, (u8)(0x28 | Model.tx_power));
-    for (const auto &r : chip_setup) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegs(chip_setup, ARRAY_COUNT(chip_setup));
     CYRF_ConfigSOPCode(sopcodes);
-    for (const auto &r : chip_setup_tail) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegs(chip_setup_tail, ARRAY_COUNT(chip_setup_tail));
 }
 
 // Bits 8-17 of a stored id move up two places and bits 18-19 into bits 8-9,

@@ -20,6 +20,15 @@ void A7105_WriteReg(u8 address, u8 data) {
     cs_hi();
 }
 
+void A7105_WriteRegs(const u8 (*regs)[2], unsigned count) {
+    for (unsigned i = 0; i < count; i++) A7105_WriteReg(regs[i][0], regs[i][1]);
+}
+
+void A7105_WriteRegFile(const u8 *values, unsigned count) {
+    for (unsigned r = 0; r < count; r++)
+        if (values[r] != 0xFF) A7105_WriteReg((u8)r, values[r]);
+}
+
 u8 A7105_ReadReg(u8 address) {
     cs_lo();
     PROTOSPI_xfer(0x40 | address);
@@ -90,4 +99,22 @@ void A7105_SetPower(int power) {
     if (power < 0) power = 0;
     if (power >= TXPOWER_LAST) power = TXPOWER_LAST - 1;
     A7105_WriteReg(A7105_28_TX_TEST, (u8)((pac_tbg[power][0] << 3) | pac_tbg[power][1]));
+}
+
+bool A7105_WaitCalc() {
+    u32 start = CLOCK_getms();
+    for (;;) {
+        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
+        if (CLOCK_getms() - start >= 500) return false;
+    }
+}
+
+bool A7105_StartChip(bool (*setup)()) {
+    for (int i = 0; i < A7105_CAL_TRIES; i++) {
+        A7105_Reset();
+        CLOCK_ResetWatchdog();
+        if (setup()) return true;
+    }
+    tfp_printf("A7105 calibration failed, radio off\n");
+    return false;
 }

@@ -73,6 +73,20 @@ enum A7105_State {
 enum A7105_MASK { A7105_MASK_FBCF = 0x10, A7105_MASK_VBCF = 0x08 };
 
 void A7105_WriteReg(u8 addr, u8 value);
+// One chip set-up as data: register/value pairs, written in table order.
+void A7105_WriteRegs(const u8 (*regs)[2], unsigned count);
+// The same as a register file: entry r is the value of register r, 0xFF
+// leaves that register alone.
+void A7105_WriteRegFile(const u8 *values, unsigned count);
+// Polls CALC until the chip clears it (a calibration done); false after 500 ms.
+bool A7105_WaitCalc();
+// Resets the chip and runs `setup` (a module's register set-up and
+// calibration) until it succeeds, at most A7105_CAL_TRIES times: a chip that
+// will not calibrate after a few resets is broken, and sending on an
+// uncalibrated synthesiser would only jam the band. On giving up prints one
+// console line and returns false.
+enum { A7105_CAL_TRIES = 5 };
+bool A7105_StartChip(bool (*setup)());
 u8 A7105_ReadReg(u8 addr);
 void A7105_Strobe(enum A7105_State state);
 void A7105_WriteID(u32 id);

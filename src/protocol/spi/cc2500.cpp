@@ -26,6 +26,10 @@ void CC2500_WriteReg(u8 address, u8 data) {
     cs_hi();
 }
 
+void CC2500_WriteRegs(const u8 (*regs)[2], unsigned count) {
+    for (unsigned i = 0; i < count; i++) CC2500_WriteReg(regs[i][0], regs[i][1]);
+}
+
 u8 CC2500_ReadReg(u8 address) {
     cs_lo();
     PROTOSPI_xfer(CC2500_READ_SINGLE | address);

@@ -73,6 +73,8 @@ enum CC2500_Registers {
 static_assert(CC2500_2E_TEST0 == 0x2E && CC2500_3B_RXBYTES == 0x7B);
 
 void CC2500_WriteReg(u8 address, u8 data);
+// One chip set-up as data: register/value pairs, written in table order.
+void CC2500_WriteRegs(const u8 (*regs)[2], unsigned count);
 u8 CC2500_ReadReg(u8 address);
 void CC2500_WriteRegisterMulti(u8 address, const u8 *data, u8 length);
 void CC2500_ReadRegisterMulti(u8 address, u8 *data, u8 length);

@@ -30,6 +30,10 @@ void CYRF_WriteRegister(u8 address, u8 data) {
     cs_hi();
 }
 
+void CYRF_WriteRegs(const u8 (*regs)[2], unsigned count) {
+    for (unsigned i = 0; i < count; i++) CYRF_WriteRegister(regs[i][0], regs[i][1]);
+}
+
 void WriteRegisterMulti(u8 address, const u8 *data, u8 length) {
     cs_lo();
     PROTOSPI_xfer(0x80 | address);

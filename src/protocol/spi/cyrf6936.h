@@ -54,6 +54,8 @@ enum CYRF_Registers {
 static_assert(CYRF_29_RX_ABORT == 0x29);
 
 void CYRF_WriteRegister(u8 address, u8 data);
+// One chip set-up as data: register/value pairs, written in table order.
+void CYRF_WriteRegs(const u8 (*regs)[2], unsigned count);
 u8 CYRF_ReadRegister(u8 address);
 void WriteRegisterMulti(u8 address, const u8 *data, u8 length);
 void ReadRegisterMulti(u8 address, u8 *data, u8 length);

@@ -40,7 +40,6 @@ void ce_hi() {
 
 void NRF24L01_Initialize() {
     rf_setup = 0x0F;
-    XN297_Reset();
 }
 
 u8 NRF24L01_WriteReg(u8 reg, u8 data) {

@@ -1,5 +1,5 @@
-// NRF24L01 driver (chip select module NRF24L01), the XN297 emulation on top of
-// it, and the BK2421 clone's register bank.
+// NRF24L01 driver (chip select module NRF24L01) and the BK2421 clone's
+// register bank. The XN297 emulation sits on top of it (xn297.h).
 #pragma once
 
 #include "common.h"
@@ -73,8 +73,6 @@ enum {
 
 enum { NRF24L01_BR_1M = 0, NRF24L01_BR_2M = 1, NRF24L01_BR_250K = 2 };
 
-enum { XN297_UNSCRAMBLED = 0, XN297_SCRAMBLED = 1 };
-
 void NRF24L01_Initialize();
 u8 NRF24L01_WriteReg(u8 reg, u8 data);
 u8 NRF24L01_WriteRegisterMulti(u8 reg, const u8 *data, u8 length);
@@ -96,14 +94,3 @@ int NRF24L01_Reset();
 enum { BK2421_1MBPS = 0, BK2421_2MBPS = 1 };
 // Detects the BK2421 clone and writes its bank-1 registers; true when found.
 int NRF24L01_DetectBK2421(int bitrate_set);
-
-// Back to the power-on state (scrambling on, 5-byte address, no CRC).
-void XN297_Reset();
-void XN297_SetTXAddr(const u8 *addr, int len);
-void XN297_SetRXAddr(const u8 *addr, int len);
-void XN297_Configure(u8 flags);
-void XN297_SetScrambledMode(int mode);
-u8 XN297_WritePayload(const u8 *msg, int len);
-u8 XN297_ReadPayload(u8 *msg, int len);
-// The CRC the XN297 appends (before the length-dependent XOR), exposed for tests.
-u16 XN297_Crc16(const u8 *data, int len, u16 crc);

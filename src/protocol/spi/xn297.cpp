@@ -1,6 +1,8 @@
 // XN297 frames on an NRF24L01: the XN297 preamble serves as the NRF24L01
 // address, and the XN297 address, payload (bit-reversed, whitened) and CRC
 // travel inside the NRF24L01 payload.
+#include "protocol/spi/xn297.h"
+
 #include <cstring>
 
 #include "protocol/spi/nrf24l01.h"

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mixer.h"
+#include "inputs.h"
 #include "target/common/emu/joystick.h"
 
 namespace {
