@@ -473,6 +473,16 @@ TEST(Console, ControlCharactersAreEscaped) {
          "31m \xC2\xA0 \xC3\xA9 \xD0\x96",
          "\\xC2\\x9B31m \xC2\xA0 \xC3\xA9 \xD0\x96"},                                // only C1
         {std::string(127, '.') + "\xC2\x9B", std::string(127, '.') + "\\xC2\\x9B"},  // across a chunk
+        // A lone byte of 80..9F is a C1 control to an 8-bit terminal; the same
+        // byte inside a character (the Cyrillic \xD1\x80) is not.
+        {"\x9B"
+         "31m \x85 \xD1\x80 \xE2\x80\x94 \xF0\x9F\x98\x80 \xFF",
+         "\\x9B31m \\x85 \xD1\x80 \xE2\x80\x94 \xF0\x9F\x98\x80 \xFF"},
+        {"\x9B", "\\x9B"},
+        // Characters across a chunk, their continuation bytes at its start.
+        {std::string(127, '.') + "\xD1\x80", std::string(127, '.') + "\xD1\x80"},
+        {std::string(126, '.') + "\xE2\x80\x94", std::string(126, '.') + "\xE2\x80\x94"},
+        {std::string(125, '.') + "\xF0\x9F\x98\x80", std::string(125, '.') + "\xF0\x9F\x98\x80"},
         {std::string(300, '\x1b'),
          [] {
              std::string s;
