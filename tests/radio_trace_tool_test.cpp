@@ -81,3 +81,26 @@ TEST(RadioTraceTool, SpotChecksOfTheNames) {
     EXPECT_EQ(radio_trace("").status, 2);
     fs::remove_all(dir);
 }
+
+// Both developer tools answer --help and -h, wherever it stands, with their
+// usage on standard output and status 0 (radio-trace took --help for the
+// trace's file name).
+TEST(DeveloperTools, HelpPrintsTheUsage) {
+    if (!have_python()) GTEST_SKIP() << "python3 is needed to run the tools";
+    for (const char *tool : {"radio-trace", "datalog"}) {
+        for (const char *args : {"--help", "-h", "somefile --vcd x.vcd --help"}) {
+            SCOPED_TRACE(std::string(tool) + " " + args);
+            const std::string cmd = "python3 '" + (fs::path(TARVIX_SOURCE_DIR) / "tools" / tool).string() +
+                                    "' " + args + " 2>/dev/null";
+            FILE *p = popen(cmd.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string out;
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+            const int st = pclose(p);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+            EXPECT_EQ(out.rfind(std::string("usage: tools/") + tool + " FILE", 0), 0u) << out;
+        }
+    }
+}
