@@ -444,6 +444,12 @@ TEST_F(CommandLine, ScriptsAreReadAsText) {
          "2J\n",
          2, "script line 1: unknown key '\\xC2\\x9B2J'\n", ""},
         {"Windows line ends", "wait 10\r\nprint page\r\n", 0, "", "page: "},
+        // A screenshot that cannot be written ends the run before the next line.
+        {"screenshot into a missing directory", "wait 10\nscreenshot nothere/x.png\nprint page\n", 2,
+         "script line 2: cannot write screenshot 'nothere/x.png'\n",
+         "Couldn't write screenshot: nothere/x.png\n"},
+        {"screenshot onto a directory", "wait 10\nscreenshot data\n", 2,
+         "script line 2: cannot write screenshot 'data'\n", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,6 +458,9 @@ TEST_F(CommandLine, ScriptsAreReadAsText) {
         EXPECT_EQ(r.err, c.err);
         if (!c.out.empty()) {
             EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        }
+        if (c.status) {
+            EXPECT_EQ(r.out.find("page: "), std::string::npos) << "the run ended at the bad line";
         }
     }
 }
