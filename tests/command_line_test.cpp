@@ -346,7 +346,7 @@ TEST_F(CommandLine, BadUseIsOneLineAndStatus2BeforeTheRun) {
         {"--headless --data data --trace-radio trace.txt",
          "tarvix-emu: --headless needs --script FILE: a headless run takes all its input from a script"},
         {"--headless --script .", "script: '.' is a directory, not a script"},
-        {"--headless --script nothere.txt", "script: cannot open 'nothere.txt'"},
+        {"--headless --script nothere.txt", "script: cannot open 'nothere.txt': No such file or directory\n"},
         {"--headless --script s.txt --data file.txt", "tarvix-emu: --data: 'file.txt' is not a directory"},
         {"--headless --script s.txt --data ''", "tarvix-emu: --data: empty directory name"},
         {"--headless --script s.txt --data data --trace-radio nothere/t.txt",

@@ -330,7 +330,7 @@ int SCRIPT_Open(const char *path) {
     } else {
         run.fh = fopen(path, "r");
         if (!run.fh) {
-            CONSOLE_Error("script: cannot open '%s'\n", path);
+            CONSOLE_Error("script: cannot open '%s': %s\n", path, strerror(errno));
             return 0;
         }
         // A directory opens, and reads as an empty script.
