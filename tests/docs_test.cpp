@@ -153,3 +153,29 @@ TEST(Guides, ReadmeExampleScriptDoesWhatItSays) {
     EXPECT_EQ(stick[2], 0);
     EXPECT_EQ(stick[3], 0);
 }
+
+// Where the guides show a script with its arguments, they show all of them,
+// as its own usage line (`# usage: scripts/NAME ARGS`) gives them.
+TEST(Guides, ScriptArgumentsMatchTheirUsageLines) {
+    const std::regex usage_line("^# usage: (scripts/[a-z-]+) ((\\[[^\\]]+\\] ?)+)");
+    int compared = 0;
+    for (const char *guide : {"README.md", "CONTRIBUTING.md"}) {
+        const std::string text = read(root / guide);
+        for (const auto &e : fs::directory_iterator(root / "scripts")) {
+            std::istringstream in(read(e.path()));
+            for (std::string line; std::getline(in, line);) {
+                std::smatch m;
+                if (!std::regex_search(line, m, usage_line)) continue;
+                std::string args = m[2];
+                while (!args.empty() && args.back() == ' ') args.pop_back();
+                const std::regex shown("`" + m[1].str() + " (\\[[^`]*)`");
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), shown);
+                     it != std::sregex_iterator(); ++it) {
+                    EXPECT_EQ((*it)[1].str(), args) << guide << " shows " << m[1];
+                    compared++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0) << "no script invocation found to compare";
+}
