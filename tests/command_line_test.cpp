@@ -346,7 +346,7 @@ TEST_F(CommandLine, BadUseIsOneLineAndStatus2BeforeTheRun) {
         {"--headless --data data --trace-radio trace.txt",
          "tarvix-emu: --headless needs --script FILE: a headless run takes all its input from a script"},
         {"--headless --script .", "script: '.' is a directory, not a script"},
-        {"--headless --script nothere.txt", "script: cannot open 'nothere.txt'"},
+        {"--headless --script nothere.txt", "script: cannot open 'nothere.txt': No such file or directory\n"},
         {"--headless --script s.txt --data file.txt", "tarvix-emu: --data: 'file.txt' is not a directory"},
         {"--headless --script s.txt --data ''", "tarvix-emu: --data: empty directory name"},
         {"--headless --script s.txt --data data --trace-radio nothere/t.txt",
@@ -444,6 +444,12 @@ TEST_F(CommandLine, ScriptsAreReadAsText) {
          "2J\n",
          2, "script line 1: unknown key '\\xC2\\x9B2J'\n", ""},
         {"Windows line ends", "wait 10\r\nprint page\r\n", 0, "", "page: "},
+        // A screenshot that cannot be written ends the run before the next line.
+        {"screenshot into a missing directory", "wait 10\nscreenshot nothere/x.png\nprint page\n", 2,
+         "script line 2: cannot write screenshot 'nothere/x.png'\n",
+         "Couldn't write screenshot: nothere/x.png\n"},
+        {"screenshot onto a directory", "wait 10\nscreenshot data\n", 2,
+         "script line 2: cannot write screenshot 'data'\n", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,6 +458,9 @@ TEST_F(CommandLine, ScriptsAreReadAsText) {
         EXPECT_EQ(r.err, c.err);
         if (!c.out.empty()) {
             EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        }
+        if (c.status) {
+            EXPECT_EQ(r.out.find("page: "), std::string::npos) << "the run ended at the bad line";
         }
     }
 }
@@ -473,6 +482,16 @@ TEST(Console, ControlCharactersAreEscaped) {
          "31m \xC2\xA0 \xC3\xA9 \xD0\x96",
          "\\xC2\\x9B31m \xC2\xA0 \xC3\xA9 \xD0\x96"},                                // only C1
         {std::string(127, '.') + "\xC2\x9B", std::string(127, '.') + "\\xC2\\x9B"},  // across a chunk
+        // A lone byte of 80..9F is a C1 control to an 8-bit terminal; the same
+        // byte inside a character (the Cyrillic \xD1\x80) is not.
+        {"\x9B"
+         "31m \x85 \xD1\x80 \xE2\x80\x94 \xF0\x9F\x98\x80 \xFF",
+         "\\x9B31m \\x85 \xD1\x80 \xE2\x80\x94 \xF0\x9F\x98\x80 \xFF"},
+        {"\x9B", "\\x9B"},
+        // Characters across a chunk, their continuation bytes at its start.
+        {std::string(127, '.') + "\xD1\x80", std::string(127, '.') + "\xD1\x80"},
+        {std::string(126, '.') + "\xE2\x80\x94", std::string(126, '.') + "\xE2\x80\x94"},
+        {std::string(125, '.') + "\xF0\x9F\x98\x80", std::string(125, '.') + "\xF0\x9F\x98\x80"},
         {std::string(300, '\x1b'),
          [] {
              std::string s;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/emu_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -119,4 +121,61 @@ TEST(Guides, ReadmePointsToBoth) {
     const std::string readme = read(root / "README.md");
     EXPECT_NE(readme.find("(docs/architecture.md)"), std::string::npos);
     EXPECT_NE(readme.find("(CONTRIBUTING.md)"), std::string::npos);
+}
+
+// The README's first script says it moves the throttle up two steps: run as
+// written, it must do that and nothing else to the sticks.
+TEST(Guides, ReadmeExampleScriptDoesWhatItSays) {
+    if (!emurun::built()) GTEST_SKIP() << "emulator not built";
+    const std::string readme = read(root / "README.md");
+    const std::string head = "Example (`example.txt`):\n\n";
+    const size_t at = readme.find(head);
+    ASSERT_NE(at, std::string::npos);
+    std::string script;
+    std::istringstream block(readme.substr(at + head.size()));
+    for (std::string line; std::getline(block, line) && line.rfind("    ", 0) == 0;)
+        script += line.substr(4) + "\n";
+    ASSERT_NE(script.find("throttle up two steps"), std::string::npos) << script;
+
+    const fs::path dir = emurun::fresh_dir("tarvix-readme");
+    emurun::copy_shipped_data(dir / "data");
+    const emurun::EmuResult r = emurun::run_script(dir, script);
+    fs::remove_all(dir);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const size_t in = r.out.find("inputs:");
+    ASSERT_NE(in, std::string::npos) << r.out;
+    std::istringstream values(r.out.substr(in + 7));
+    int stick[4];
+    for (int &v : stick) values >> v;
+    // Stick mode 2, as shipped: input 2 (LEFT_V) is the throttle, from the bottom.
+    EXPECT_EQ(stick[1], -10000 + 2 * 2000) << r.out;
+    EXPECT_EQ(stick[0], 0);
+    EXPECT_EQ(stick[2], 0);
+    EXPECT_EQ(stick[3], 0);
+}
+
+// Where the guides show a script with its arguments, they show all of them,
+// as its own usage line (`# usage: scripts/NAME ARGS`) gives them.
+TEST(Guides, ScriptArgumentsMatchTheirUsageLines) {
+    const std::regex usage_line("^# usage: (scripts/[a-z-]+) ((\\[[^\\]]+\\] ?)+)");
+    int compared = 0;
+    for (const char *guide : {"README.md", "CONTRIBUTING.md"}) {
+        const std::string text = read(root / guide);
+        for (const auto &e : fs::directory_iterator(root / "scripts")) {
+            std::istringstream in(read(e.path()));
+            for (std::string line; std::getline(in, line);) {
+                std::smatch m;
+                if (!std::regex_search(line, m, usage_line)) continue;
+                std::string args = m[2];
+                while (!args.empty() && args.back() == ' ') args.pop_back();
+                const std::regex shown("`" + m[1].str() + " (\\[[^`]*)`");
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), shown);
+                     it != std::sregex_iterator(); ++it) {
+                    EXPECT_EQ((*it)[1].str(), args) << guide << " shows " << m[1];
+                    compared++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0) << "no script invocation found to compare";
 }

@@ -97,6 +97,9 @@ TEST_F(SplashPage, NamesADamagedFileAndItsBadLine) {
     EXPECT_EQ(label_text(&so.notice[1]), "tx.ini is damaged at line 3");
     EXPECT_EQ(so.notice[1].header.box.y + 12, 272) << "the last line at the foot";
     EXPECT_LT(so.notice[0].header.box.y, so.notice[1].header.box.y);
+    // The version line stays clear of both (it once overlapped the first).
+    EXPECT_LE(so.version.header.box.y + 12, so.notice[0].header.box.y);
+    EXPECT_EQ(label_text(&so.version), TARVIX_VERSION);
     events(36);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
 

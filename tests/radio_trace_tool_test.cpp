@@ -81,3 +81,62 @@ TEST(RadioTraceTool, SpotChecksOfTheNames) {
     EXPECT_EQ(radio_trace("").status, 2);
     fs::remove_all(dir);
 }
+
+// Both developer tools answer --help and -h, wherever it stands, with their
+// usage on standard output and status 0 (radio-trace took --help for the
+// trace's file name).
+TEST(DeveloperTools, HelpPrintsTheUsage) {
+    if (!have_python()) GTEST_SKIP() << "python3 is needed to run the tools";
+    for (const char *tool : {"radio-trace", "datalog"}) {
+        for (const char *args : {"--help", "-h", "somefile --vcd x.vcd --help"}) {
+            SCOPED_TRACE(std::string(tool) + " " + args);
+            const std::string cmd = "python3 '" + (fs::path(TARVIX_SOURCE_DIR) / "tools" / tool).string() +
+                                    "' " + args + " 2>/dev/null";
+            FILE *p = popen(cmd.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string out;
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+            const int st = pclose(p);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+            EXPECT_EQ(out.rfind(std::string("usage: tools/") + tool + " FILE", 0), 0u) << out;
+        }
+    }
+}
+
+// Inputs without an end or without line ends are never held whole: datalog
+// refuses a file larger than any log (a link to /dev/zero) with a line, and
+// radio-trace reads past a line longer than any trace line, counting it, and
+// names the frames around it. The memory cap turns a reader that holds it
+// all into a failure instead of a machine that swaps.
+TEST(DeveloperTools, EndlessInputsAreRefusedOrReadInPieces) {
+    if (!have_python()) GTEST_SKIP() << "python3 is needed to run the tools";
+    const fs::path dir = emurun::fresh_dir("tarvix-tools");
+    fs::create_symlink("/dev/zero", dir / "zero.bin");
+    scratch::write(dir / "long.trace", "100 CYRF6936 tx 9D 38 rx 9D 38\n" + std::string(300000, 'a') +
+                                           "\n200 CYRF6936 tx 9D 38 rx 9D 38\n");
+    auto tool = [&](const std::string &args) {
+        const std::string cmd = "cd '" + dir.string() + "' && ulimit -v 1000000 && timeout 60 python3 '" +
+                                TARVIX_SOURCE_DIR + "/tools/" + args + " >out.txt 2>err.txt";
+        const int st = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(st) ? WEXITSTATUS(st) : -1,
+                              scratch::slurp(dir / "out.txt") + scratch::slurp(dir / "err.txt"));
+    };
+    auto r = tool("datalog' zero.bin");
+    EXPECT_EQ(r.first, 1) << r.second;
+    EXPECT_NE(r.second.find("datalog: zero.bin: over 1048576 bytes, larger than any data log; not read"),
+              std::string::npos)
+        << r.second;
+    r = tool("radio-trace' long.trace");
+    EXPECT_EQ(r.first, 0) << r.second;
+    EXPECT_NE(r.second.find("100 CYRF6936 write MODE_OVERRIDE = 38\n200 CYRF6936 write MODE_OVERRIDE = 38\n"),
+              std::string::npos)
+        << r.second;
+    EXPECT_NE(r.second.find("radio-trace: 1 line(s) over 65536 characters left out"), std::string::npos)
+        << r.second;
+    r = tool("radio-trace' long.trace --vcd long.vcd --chip cyrf6936");
+    EXPECT_EQ(r.first, 0) << r.second;
+    EXPECT_NE(r.second.find("1 line not understood"), std::string::npos) << r.second;
+    fs::remove_all(dir);
+}

@@ -80,6 +80,46 @@ TEST_F(RunScript, DataOptionWinsAndNothingIsSeeded) {
     EXPECT_NE(slurp(dir / "own" / "models" / "model1.ini"), shipped("models/model1.ini"));
 }
 
+// --help names what scripts/run adds (its data copy, --reset-data) before the
+// emulator's own list, and seeds nothing; scripts/test answers --help
+// instead of running the suite, and refuses arguments it would ignore.
+TEST_F(RunScript, HelpOfBothScriptsAndNothingElseHappens) {
+    const std::string env = "XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
+    for (const char *help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const Result r = run(env, help);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("usage: scripts/run [--reset-data]"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find((dir / "xdg" / "tarvix" / "zadu12").string()), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("usage: tarvix-emu"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir / "xdg")) << "help seeds no data directory";
+    }
+    // cmake and ctest that fail at once: scripts/test must not reach them.
+    fs::create_directories(dir / "bin");
+    for (const char *tool : {"cmake", "ctest"}) {
+        std::ofstream(dir / "bin" / tool)
+            << "#!/bin/sh\necho ran >>'" << (dir / "ran").string() << "'\nexit 97\n";
+        fs::permissions(dir / "bin" / tool, fs::perms::owner_all);
+    }
+    struct Case {
+        const char *args;
+        int status;
+        const char *says;
+    } cases[] = {{"--help", 0, "usage: scripts/test"},
+                 {"-h", 0, "usage: scripts/test"},
+                 {"-R Clock", 2, "scripts/test: unexpected argument '-R'"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string cmd = "cd '" + dir.string() + "' && PATH='" + (dir / "bin").string() +
+                                "':\"$PATH\" sh '" + TARVIX_SOURCE_DIR "/scripts/test' " + c.args +
+                                " >out.txt 2>&1";
+        const int st = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, c.status) << slurp(dir / "out.txt");
+        EXPECT_NE(slurp(dir / "out.txt").find(c.says), std::string::npos) << slurp(dir / "out.txt");
+        EXPECT_FALSE(fs::exists(dir / "ran")) << "nothing was built or run";
+    }
+}
+
 TEST_F(RunScript, ResetDataAsksThenReplacesTheCopy) {
     const std::string env = "XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
     const fs::path copy = dir / "xdg" / "tarvix" / "zadu12";

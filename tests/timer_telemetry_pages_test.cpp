@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "inputs.h"
+#include "mixer.h"
 #include "mixer_standard.h"
 #include "music.h"
 #include "pages/480x272x16/tx_pages.h"
@@ -82,6 +83,7 @@ TEST_F(TimerPages, SettingsLandInTheModelAndTheTimerCounts) {
     gui.gear = 1;  // GEAR1 on: the countdown runs
     for (int i = 0; i < 30; i++) {
         EMU_ClockAdvance(100);
+        MIXER_CalcChannels();  // the inputs the timer reads, as the mixer's tick would
         TIMER_Update();
     }
     EXPECT_LE(TIMER_GetValue(0), 22100);

@@ -62,11 +62,34 @@ def parse_time(text):
     return int(ms) * 1000 + (int(us) if dot else 0), bool(dot)
 
 
+# No line of a trace comes near this (a frame shows 256 bytes at most): a
+# longer one is no trace line, and is read past in pieces instead of being
+# held whole, so a file without line ends cannot fill the memory.
+LINE_LIMIT = 65536
+
+
+def bounded_lines(f, limit=LINE_LIMIT):
+    """The lines of f; None in place of each line longer than limit."""
+    while True:
+        line = f.readline(limit + 1)
+        if not line:
+            return
+        if len(line) > limit:
+            while line and not line.endswith("\n"):
+                line = f.readline(limit)
+            yield None
+            continue
+        yield line
+
+
 def parse(lines):
     """The chip frames and received packets of a trace, each with its time in
     microseconds; other lines are left out. Returns (frames, skipped)."""
     frames, skipped = [], 0
-    for line in lines:
+    for line in bounded_lines(lines) if hasattr(lines, "readline") else lines:
+        if line is None:
+            skipped += 1
+            continue
         w = line.split()
         if len(w) < 3 or w[1] not in SPI_MODULES:
             continue

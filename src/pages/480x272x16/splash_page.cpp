@@ -72,7 +72,11 @@ void PAGE_SplashInit(int page) {
     if (w < 470 && h <= 251)
         GUI_CreateImageOffset(&gui_objs.u.splash.splash_image, (u16)((480 - w) / 2), (u16)((272 - h) / 2), w,
                               h, 0, 0, "media/splash.bmp", nullptr, nullptr);
-    GUI_CreateLabelBox(&gui_objs.u.splash.version, (u16)((480 - w) / 2), (u16)(h / 2 + 141), 0, 0,
+    // Two notice lines reach up to where the version stands: it moves up above them.
+    const int lines = (notice_text[0][0] ? 1 : 0) + (notice_text[1][0] ? 1 : 0);
+    const int below = LCD_HEIGHT - NOTICE_LINE_H * (lines + 1);
+    const u16 version_y = (u16)(h / 2 + 141 < below ? h / 2 + 141 : below);
+    GUI_CreateLabelBox(&gui_objs.u.splash.version, (u16)((480 - w) / 2), version_y, 0, 0,
                        &Display.font[TINY_FONT], nullptr, nullptr, TARVIX_VERSION);
     show_notices();
 }

@@ -342,8 +342,12 @@ void execute(const std::vector<std::string> &w) {
     } else if (cmd == "screenshot") {
         need(1, 1);
         std::string path = w[1][0] == '/' ? w[1] : run.start_dir + "/" + w[1];
-        if (!EMU_WritePng(path.c_str(), gui.image, LCD_WIDTH, LCD_HEIGHT))
+        // A picture the script asked for and did not get is no success: the
+        // run ends here as for any other wrong line.
+        if (!EMU_WritePng(path.c_str(), gui.image, LCD_WIDTH, LCD_HEIGHT)) {
             tfp_printf("Couldn't write screenshot: %s\n", w[1].c_str());
+            fail("cannot write screenshot", w[1]);
+        }
     } else if (cmd == "print") {
         need(1, 1);
         if (w[1] == "channels")
@@ -409,7 +413,7 @@ int SCRIPT_Open(const char *path) {
     } else {
         run.fh = fopen(path, "r");
         if (!run.fh) {
-            CONSOLE_Error("script: cannot open '%s'\n", path);
+            CONSOLE_Error("script: cannot open '%s': %s\n", path, strerror(errno));
             return 0;
         }
         // A directory opens, and reads as an empty script.

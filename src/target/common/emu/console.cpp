@@ -34,6 +34,17 @@ bool is_c1(const char *s, size_t left) {
            (unsigned char)s[1] <= 0x9F;
 }
 
+// Bytes of the valid UTF-8 sequence of two to four bytes at s, or 0. Its
+// continuation bytes may lie in 80..9F and are no controls there.
+size_t utf8_sequence(const char *s, size_t left) {
+    const unsigned char c = (unsigned char)s[0];
+    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (!n || left < n) return 0;
+    for (size_t k = 1; k < n; k++)
+        if (((unsigned char)s[k] & 0xC0) != 0x80) return 0;
+    return n;
+}
+
 void put_hex(char *out, unsigned char c) {
     static const char digits[] = "0123456789ABCDEF";
     out[0] = '\\';
@@ -73,6 +84,13 @@ void emit(int fd, const char *text, size_t len, bool captured) {
             if (!quiet || fd != 1) write_fd(fd, out, n);
             n = 0;
         }
+        const size_t seq = utf8_sequence(text + i, len - i);
+        if (seq && !is_c1(text + i, len - i)) {
+            memcpy(out + n, text + i, seq);
+            n += seq;
+            i += seq - 1;
+            continue;
+        }
         n += CONSOLE_Escape(text + i, len - i, out + n);
         if (is_c1(text + i, len - i)) i++;
     }
@@ -87,8 +105,11 @@ size_t CONSOLE_Escape(const char *s, size_t left, char *out) {
         put_hex(out + 4, (unsigned char)s[1]);
         return 8;
     }
-    if (is_control(s, left)) {
-        put_hex(out, (unsigned char)s[0]);
+    // A byte of 80..9F that starts no character is a C1 control to a
+    // terminal in an 8-bit mode (9B opens an escape sequence there).
+    const unsigned char c = (unsigned char)s[0];
+    if (is_control(s, left) || (c >= 0x80 && c <= 0x9F)) {
+        put_hex(out, c);
         return 4;
     }
     out[0] = s[0];

@@ -34,14 +34,24 @@ void flush_console(ConsoleOut *o) {
 void put_console(void *p, char c) {
     ConsoleOut *o = static_cast<ConsoleOut *>(p);
     if (o->len == (int)sizeof(o->buf)) {
-        // A chunk never ends inside a two-byte character or between the CR
-        // and LF of a line end, so the console sees each whole (it escapes
-        // the C1 controls, C2 80 .. C2 9F, and a CR alone).
-        char last = o->buf[o->len - 1];
-        bool carry = (unsigned char)last == 0xC2 || last == '\r';
+        // A chunk never ends inside a character or between the CR and LF of
+        // a line end, so the console sees each whole (it escapes the C1
+        // controls and a byte of 80..9F that starts no character, and a CR
+        // alone).
+        int carry = o->buf[o->len - 1] == '\r' ? 1 : 0;
+        for (int k = 1; !carry && k <= 3; k++) {
+            const unsigned char b = (unsigned char)o->buf[o->len - k];
+            if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const int need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (need > k) carry = k;
+            break;
+        }
+        char kept[3];
+        memcpy(kept, o->buf + o->len - carry, (size_t)carry);
         o->len -= carry;
         flush_console(o);
-        if (carry) o->buf[o->len++] = last;
+        memcpy(o->buf, kept, (size_t)carry);
+        o->len = carry;
     }
     o->buf[o->len++] = c;
     DEBUGLOG_Putc(c);
