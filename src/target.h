@@ -133,9 +133,20 @@ void PWR_ClearPowerSwitch();
 // Exit statuses of the program: 0 the run ended as asked; 2 bad use (an
 // option, a script line, a file that cannot be read or written); 3 a save
 // that failed and that file has not been saved since (CONFIG_SaveFailures).
-enum EmuExit { EMU_EXIT_DONE = 0, EMU_EXIT_BAD_USE = 2, EMU_EXIT_SAVE_FAILED = 3 };
-// Ends the process with EMU_EXIT_DONE or EMU_EXIT_SAVE_FAILED.
+// 4 an output of the run (the radio trace, the WAV capture) that could not
+// be written in full, a full disk say.
+enum EmuExit {
+    EMU_EXIT_DONE = 0,
+    EMU_EXIT_BAD_USE = 2,
+    EMU_EXIT_SAVE_FAILED = 3,
+    EMU_EXIT_OUTPUT_FAILED = 4
+};
+// Writes out and closes the run's outputs, then gives the status the process
+// ends with: EMU_EXIT_SAVE_FAILED, EMU_EXIT_OUTPUT_FAILED or EMU_EXIT_DONE.
 int EMU_ExitStatus();
+// The back-end's own output (the headless WAV capture): writes it out and
+// closes it; nonzero when it could not be written in full. nullptr: none.
+extern int (*emu_capture_finish)();
 [[noreturn]] void PWR_Shutdown();
 void PWR_JumpToProgrammer();
 unsigned PWR_ReadVoltage();
@@ -333,9 +344,9 @@ struct EmuOptions {
     const char *trace_radio;  // radio trace file
     const char *audio_wav;    // buzzer capture (headless)
     int mute;
-    int radio_time_real;  // --radio-time real
-    int radio_bench;      // --radio-bench [noack]: RADIO_BENCH_ACK or RADIO_BENCH_NOACK
-    int scale = 0;        // --scale N: the window drawn N times larger (0: not given, 1)
+    int radio_time_real;     // --radio-time real
+    int radio_bench;         // --radio-bench [noack]: RADIO_BENCH_ACK or RADIO_BENCH_NOACK
+    int scale = 0;           // --scale N: the window drawn N times larger (0: not given, 1)
     int radio_receiver = 0;  // --radio-bench receiver: the bench receiver of the model's protocol
 };
 extern struct EmuOptions emu_options;
@@ -348,6 +359,8 @@ int EMU_WritePng(const char *path, const u8 *rgb, int width, int height);
 // Radio trace to a file (--trace-radio): one line per chip-select frame.
 int EMU_TraceRadioOpen(const char *path);
 void EMU_TraceRadioClose();
+// Closes the trace; nonzero when some of it could not be written.
+int EMU_TraceRadioFinish();
 // Writes out what a headless run keeps buffered of the trace (tests read the
 // file while it is open).
 void EMU_TraceRadioFlush();

@@ -230,6 +230,7 @@ TEST(Options, HelpListsTheReadmeTable) {
     EXPECT_EQ(help.rfind("usage: tarvix-emu", 0), 0u) << help;
     EXPECT_NE(help.find("Exit status: 0 done, 2 bad use"), std::string::npos) << help;
     EXPECT_NE(help.find("3 a save failed"), std::string::npos) << help;
+    EXPECT_NE(help.find("4 the radio trace or WAV capture"), std::string::npos) << help;
 }
 
 namespace {
@@ -368,6 +369,39 @@ TEST_F(CommandLine, BadUseIsOneLineAndStatus2BeforeTheRun) {
         EXPECT_EQ(r.out, "") << "no run started";
     }
     EXPECT_FALSE(fs::exists(dir / "trace.txt")) << "nothing written for a run that never started";
+}
+
+// An output that fills the disk during the run is no success: the console
+// says what stopped and the run ends with status 4 (3 stays for a failed
+// save). /dev/full takes the file's opening and refuses every write.
+TEST_F(CommandLine, OutputsThatCannotBeWrittenInFullEndWithStatus4) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::ofstream(dir / "s.txt") << "wait 3000\nkey q\nwait 500\n";
+    std::ofstream(dir / "ok.txt") << "wait 3000\n";
+    // The shipped data: its model sends on the radio from the start.
+    fs::copy(TARVIX_SOURCE_DIR "/filesystem/zadu12", dir / "data", fs::copy_options::recursive);
+    struct Case {
+        const char *args;
+        int status;
+        const char *line;  // on the console; empty: no such line
+    } cases[] = {
+        {"--trace-radio /dev/full", 4, "Radio trace write failed; trace stopped"},
+        {"--audio-wav /dev/full", 4, "Audio file write failed; capture stopped"},
+        {"--trace-radio trace.txt --audio-wav out.wav", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        emurun::EmuResult r =
+            emu(std::string("--headless --data data --script ") + (c.status ? "s.txt " : "ok.txt ") + c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        const bool said = r.out.find("write failed") != std::string::npos;
+        if (*c.line) {
+            EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find(c.line), r.out.rfind(c.line)) << "said once";
+        } else {
+            EXPECT_FALSE(said) << r.out;
+        }
+    }
 }
 
 TEST_F(CommandLine, HelpAndVersionPrintAndExit0) {

@@ -223,7 +223,7 @@ void OPTIONS_Help(FILE *out) {
     }
     fputs(
         "Exit status: 0 done, 2 bad use (an option, a script line, a file that cannot be read or "
-        "written), 3 a save failed.\n"
+        "written), 3 a save failed, 4 the radio trace or WAV capture could not be written in full.\n"
         "Scripts, the radio trace, the radio bench and game controllers: see README.md.\n",
         out);
 }

@@ -24,8 +24,13 @@ void PWR_ClearPowerSwitch() {
     gui.powerdown = 0;
 }
 
+int (*emu_capture_finish)();
+
 int EMU_ExitStatus() {
-    return CONFIG_SaveFailures() ? EMU_EXIT_SAVE_FAILED : EMU_EXIT_DONE;
+    int outputs_failed = EMU_TraceRadioFinish();
+    if (emu_capture_finish && emu_capture_finish()) outputs_failed = 1;
+    if (CONFIG_SaveFailures()) return EMU_EXIT_SAVE_FAILED;
+    return outputs_failed ? EMU_EXIT_OUTPUT_FAILED : EMU_EXIT_DONE;
 }
 
 void PWR_Shutdown() {

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "protocol/spi/a7105.h"
@@ -166,10 +168,19 @@ unsigned put_frame_time(char *p, u32 ms, u64 us, bool real, bool virtual_clock) 
     return put_micros(p, t.len, (unsigned)into);
 }
 
+// Set when a write of the trace failed (a full disk): the rest is dropped,
+// the console says so once and the run ends with the output-failed status.
+volatile sig_atomic_t trace_failed;
+
 void write_fd(const char *p, unsigned n) {
-    while (n) {
+    while (n && !trace_failed) {
         ssize_t w = write(trace_fd, p, n);
-        if (w <= 0) return;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            trace_failed = 1;
+            tfp_printf("Radio trace write failed; trace stopped\n");
+            return;
+        }
         p += w;
         n -= (unsigned)w;
     }
@@ -462,6 +473,7 @@ void EMU_SpiTraceEnd() {
 
 int EMU_TraceRadioOpen(const char *path) {
     EMU_TraceRadioClose();
+    trace_failed = 0;
     trace_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     update_frame_sink();
     if (trace_fd < 0) {
@@ -490,10 +502,18 @@ void EMU_TraceRadioFlush() {
 }
 
 void EMU_TraceRadioClose() {
+    EMU_TraceRadioFinish();
+}
+
+int EMU_TraceRadioFinish() {
     flush_out();
-    if (trace_fd >= 0) close(trace_fd);
+    if (trace_fd >= 0 && close(trace_fd) != 0 && !trace_failed) {
+        trace_failed = 1;
+        tfp_printf("Radio trace write failed; trace stopped\n");
+    }
     trace_fd = -1;
     update_frame_sink();
+    return trace_failed;
 }
 
 void SPI_ProtoInit() {}

@@ -44,6 +44,7 @@ void wav_header(u8 h[44], u64 frames) {
 }
 
 void wav_open(const char *path) {
+    wav_failed = 0;
     wav = fopen(path, "wb");
     if (!wav) {
         tfp_printf("Couldn't open audio file: %s\n", path);
@@ -71,14 +72,19 @@ void wav_write(const float *frames, unsigned n) {
     wav_frames += n;
 }
 
-void wav_close() {
-    if (!wav) return;
+// Writes the final header and closes the capture; nonzero when any of it
+// could not be written (what is buffered only reaches the disk here).
+int wav_close() {
+    if (!wav) return wav_failed;
+    const int failed_before = wav_failed;
     u8 h[44];
     wav_header(h, wav_frames);
-    fflush(wav);
-    if (fseek(wav, 0, SEEK_SET) == 0) fwrite(h, 1, sizeof(h), wav);
-    fclose(wav);
+    if (fflush(wav) != 0) wav_failed = 1;
+    if (fseek(wav, 0, SEEK_SET) != 0 || fwrite(h, 1, sizeof(h), wav) != sizeof(h)) wav_failed = 1;
+    if (fclose(wav) != 0) wav_failed = 1;
     wav = nullptr;
+    if (wav_failed && !failed_before) tfp_printf("Audio file write failed; capture stopped\n");
+    return wav_failed;
 }
 
 // ---------------------------------------------------------------- time
@@ -161,6 +167,7 @@ void HEADLESS_Setup() {
     polls_since_sleep = 0;
     elapsed_ms = 0;
     if (emu_options.audio_wav && !emu_options.mute) wav_open(emu_options.audio_wav);
+    emu_capture_finish = wav_close;
     atexit(finish);
     BACKEND_Use(&headless_backend);
 }
