@@ -62,7 +62,8 @@ constexpr OptionDef option_defs[] = {
     {"--joystick-calibrate", nullptr, "[N]", nullptr, K_CALIBRATE, nullptr, nullptr,
      "learn the ends and centre of each axis of device N into joystick.ini"},
     {"--scale", nullptr, "N", nullptr, K_SCALE, nullptr, nullptr,
-     "draw the window N times larger (1 to 4, default 1): screen image, side panel and its text, with "
+     "draw the window N times larger (1 to 4, default 1; the largest that fits the screen when N does "
+     "not): screen image, side panel and its text, with "
      "crisp pixels; touches are scaled back, so the firmware sees the same 480 x 272 screen"},
     {"--help", "-h", "", nullptr, K_HELP, nullptr, nullptr, "print this list of options and exit"},
     {"--version", nullptr, "", nullptr, K_VERSION, nullptr, nullptr,

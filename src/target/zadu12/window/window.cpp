@@ -204,8 +204,21 @@ void run_script() {
     SCRIPT_RunDue();
 }
 
+// A window larger than the screen would hide the side panel or the screen
+// image itself: the largest scale that fits, with a word why.
+void fit_scale_to_screen() {
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    int fits = scale;
+    while (fits > 1 && (WIN_W * fits > sw || WIN_H * fits > sh)) fits--;
+    if (fits == scale) return;
+    tfp_printf("Window scale %d does not fit the screen (%dx%d); using %d\n", scale, sw, sh, fits);
+    scale = fits;
+}
+
 void win_open() {
     Fl::visual(FL_RGB);
+    fit_scale_to_screen();
     main_window = new mywin(WIN_W * scale, WIN_H * scale);
     image = new image_box(0, IMAGE_YPOS * scale, LCD_WIDTH * scale, LCD_HEIGHT * scale);
     for (int i = 1; i <= NUM_TX_INPUTS; i++) {
