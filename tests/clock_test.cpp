@@ -1,6 +1,9 @@
 // Clock: slot periods, the protocol timer's result rule, catch-up after a
 // stall, the 32-bit wrap, the real-time counter, and the real 1 ms tick.
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -180,6 +183,27 @@ TEST_F(VirtualClock, RealTimeCounter) {
     EXPECT_EQ(RTC_GetValue(), 123456789u);
     EMU_ClockAdvance(3000);
     EXPECT_EQ(RTC_GetValue(), 123456792u);
+}
+
+// On the real clock (the window) the transmitter shows the host's local time
+// of day, as a pilot's watch does: here three hours east of UTC.
+TEST(RealClock, ShowsTheLocalTimeOfDay) {
+    const char *old_tz = getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    setenv("TZ", "XYZ-3", 1);
+    tzset();
+    EMU_ClockSetVirtual(0);
+    RTC_Init();
+    const long shown = (long)RTC_GetValue();
+    const long utc = (long)time(nullptr) - 1325376000L;
+    EMU_ClockSetVirtual(1);
+    if (old_tz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    RTC_Init();  // the host's own offset again for what runs next
+    EXPECT_NEAR(shown - utc, 3 * 3600, 2);
 }
 
 // The real tick in a child process: the work must run on the main thread

@@ -75,11 +75,17 @@ u64 host_us() {
 
 u32 (*wall_clock)();
 
+// The transmitter's clock shows the time of day where the pilot is: the
+// host's offset from UTC, taken when the clock starts (localtime_r is no
+// call for the signal handler; a change to or from summer time shows at the
+// next start).
+s32 local_offset;
+
 u32 host_seconds() {
     if (virtual_clock) return wall_clock ? wall_clock() : 1325376000u + virtual_ms / 1000;
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    return (u32)ts.tv_sec;
+    return (u32)(ts.tv_sec + local_offset);
 }
 
 // A due time is reached when now - due, read as signed, is not negative; this
@@ -295,6 +301,9 @@ void CLOCK_BlockTick() {
 
 void RTC_Init() {
     delta = 1325376000;
+    time_t now = time(nullptr);
+    struct tm local;
+    local_offset = localtime_r(&now, &local) ? (s32)local.tm_gmtoff : 0;
 }
 void RTC_SetValue(u32 value) {
     delta = (s32)(host_seconds() - value);
