@@ -404,6 +404,21 @@ TEST_F(CommandLine, OutputsThatCannotBeWrittenInFullEndWithStatus4) {
     }
 }
 
+// The window without a display: one line saying what to do, status 2 (the
+// toolkit alone ended with its own bare line and status 1).
+TEST_F(CommandLine, WindowWithoutADisplayIsBadUse) {
+    std::ofstream(dir / "s.txt") << "wait 100\n";
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 '" TARVIX_EMU
+                            "' --mute --script s.txt </dev/null >out.txt 2>err.txt";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    EXPECT_EQ(
+        slurp(dir / "err.txt"),
+        "tarvix-emu: cannot open the display ''; a run without a screen needs --headless --script FILE\n");
+}
+
 TEST_F(CommandLine, HelpAndVersionPrintAndExit0) {
     emurun::EmuResult help = emu("--help"), h = emu("-h --headless");
     EXPECT_EQ(help.status, 0);

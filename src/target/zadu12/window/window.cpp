@@ -19,6 +19,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "target.h"
@@ -216,7 +217,24 @@ void fit_scale_to_screen() {
     scale = fits;
 }
 
+// Without a display the toolkit would end the program with a bare "Can't
+// open display" and status 1; say what to do instead, as bad use.
+void check_display() {
+    XDisplay *d = XOpenDisplay(nullptr);
+    if (d) {
+        XCloseDisplay(d);
+        return;
+    }
+    const char *name = getenv("DISPLAY");
+    CONSOLE_Error(
+        "tarvix-emu: cannot open the display '%s'; a run without a screen needs --headless "
+        "--script FILE\n",
+        name ? name : "");
+    exit(EMU_EXIT_BAD_USE);
+}
+
 void win_open() {
+    check_display();
     Fl::visual(FL_RGB);
     fit_scale_to_screen();
     main_window = new mywin(WIN_W * scale, WIN_H * scale);
