@@ -511,18 +511,21 @@ const tests = {
           "servo values " + dashes.join(" "));
     // The right gimbal held at its right edge: the servos follow the channels
     // (DEVO carries 1600 steps per 100 %).
+    const barWidths = () => page.$$eval("#receiver .servos .bar > div", (d) => d.map((e) => parseFloat(e.style.width) || 0));
+    const widthsBefore = await barWidths();
     const g = await page.locator("#gimbal-right").boundingBox();
     await page.mouse.move(g.x + g.width - 1, g.y + g.height / 2);
     await page.mouse.down();
     try {
-      await page.waitForFunction(() => {
+      await page.waitForFunction((before) => {
         const { channels, rx: r } = window.tarvix;
-        return channels.some((c) => Math.abs(c) > 5000 && Math.abs(c) < 10001 && c !== 0) &&
-          r.servos.slice(0, 8).every((v, i) => v !== null && Math.abs(v - channels[i]) <= 7) &&
-          r.servos.some((v, i) => v !== null && Math.abs(v) > 5000 && i !== 2 && i !== 4 && i !== 5);
-      }, null, { timeout: 5000 }).catch(async () => { throw new Error("servos " + JSON.stringify((await rx()).servos) + " channels " + JSON.stringify(await page.evaluate(() => window.tarvix.channels))); });
-      const widths = await page.$$eval("#receiver .servos .bar > div", (d) => d.map((e) => parseFloat(e.style.width)));
-      check(widths.some((w) => w > 15), "no bar moved: " + widths.join(" "));
+        return r.servos.slice(0, 8).every((v, i) => v !== null && Math.abs(v - channels[i]) <= 7) &&
+          r.servos.some((v, i) => v !== null && Math.abs(v - before[i]) > 5000);
+      }, later.servos, { timeout: 5000 }).catch(async () => {
+        throw new Error("servos " + JSON.stringify((await rx()).servos) + " channels " + JSON.stringify(await page.evaluate(() => window.tarvix.channels)));
+      });
+      const widths = await barWidths();
+      check(widths.some((w, i) => Math.abs(w - widthsBefore[i]) > 15), "no bar moved: " + widthsBefore.join(" ") + " then " + widths.join(" "));
     } finally {
       await page.mouse.up();
     }

@@ -48,6 +48,7 @@ char pending_text[BROWSER_EVENT_TEXT];
 // The Receiver panel's words: bound, received, missed, bad, the carried
 // channels' bits, then the 12 servo values.
 enum { RX_WORDS = 5 + RX_SERVOS };
+static_assert(RX_WORDS == 17, "js_receiver hands the page 17 words");
 s32 rx_words[RX_WORDS];
 int rx_protocol = -1;
 unsigned rx_answers;
