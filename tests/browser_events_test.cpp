@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "target.h"
+#include "config/model.h"
 #include "target/common/emu/joystick.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/browser/browser.h"
+#include "telemetry.h"
 
 namespace {
 
@@ -148,6 +151,57 @@ TEST_F(BrowserEvents, UnknownKindsDoNothing) {
     send(BROWSER_KEY_DOWN, 0, 0, nullptr);  // no text, no key: nothing either
     std::vector<u8> after(reinterpret_cast<u8 *>(&gui), reinterpret_cast<u8 *>(&gui) + sizeof(gui));
     EXPECT_EQ(before, after);
+}
+
+// A sensor value from the Receiver panel is checked as `telemetry` checks
+// it, answered with the window's words, and kept only when it fits; a
+// sensor the panel does not offer, or a page without the receiver, gets no
+// answer.
+TEST_F(BrowserEvents, ReceiverSensorValuesAreCheckedAndAnswered) {
+    const int protocol = Model.protocol, type = TELEMETRY_Type();
+    Model.protocol = PROTOCOL_DEVO;
+    TELEMETRY_SetType(TELEM_DEVO);
+    EMU_RadioReceiver(1);
+    struct Case {
+        s32 id;
+        const char *text;
+        const char *answer;  // nullptr: no answer
+        s32 kept;            // -1: nothing kept
+    } cases[] = {
+        {TELEM_DEVO_VOLT1, "4.10", "Volt1 = 4.10", 41},
+        {TELEM_DEVO_VOLT1, "30.0", "value out of range for Volt1: '30.0'", -1},
+        {TELEM_DEVO_VOLT2, "11.x", "bad value for Volt2: '11.x'", -1},
+        {TELEM_DEVO_VOLT3, "", "bad value for Volt3: ''", -1},
+        {TELEM_GPS_TIME, "12:00:00", nullptr, -1},  // not a panel field
+        {0, "1", nullptr, -1},
+        {-5, "1", nullptr, -1},
+        {1 << 30, "1", nullptr, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " '" + c.text + "'");
+        EMU_RxClearTelemetry();
+        const unsigned answers = browser_receiver.answers;
+        send(BROWSER_RX_TELEMETRY, c.id, 0, c.text);
+        if (!c.answer) {
+            EXPECT_EQ(browser_receiver.answers, answers);
+            continue;
+        }
+        EXPECT_EQ(browser_receiver.answers, answers + 1);
+        EXPECT_STREQ(browser_receiver.message, c.answer);
+        s32 v = 0;
+        EXPECT_EQ(EMU_RxGetTelemetry(c.id, &v), c.kept >= 0);
+        if (c.kept >= 0) {
+            EXPECT_EQ(v, c.kept);
+        }
+    }
+    EMU_RadioReceiver(0);
+    const unsigned answers = browser_receiver.answers;
+    send(BROWSER_RX_TELEMETRY, TELEM_DEVO_VOLT1, 0, "4.10");
+    EXPECT_EQ(browser_receiver.answers, answers);
+    s32 v = 0;
+    EXPECT_EQ(EMU_RxGetTelemetry(TELEM_DEVO_VOLT1, &v), 0);
+    Model.protocol = protocol;
+    TELEMETRY_SetType(type);
 }
 
 TEST(BrowserImage, RgbBecomesOpaqueRgba) {

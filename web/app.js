@@ -8,7 +8,7 @@
   const NUM_INPUTS = 31, NUM_CHANNELS = 12;
   const MAX_CATCH_UP_MS = 100; // a hidden or stalled tab does not run minutes of ticks
   const EV = { KEY_DOWN: 1, KEY_UP: 2, TOUCH_DOWN: 3, TOUCH_MOVE: 4, TOUCH_UP: 5, STICK: 6, SWITCH: 7, POWER: 8,
-               SAVE: 9, IMPORT_MODEL: 10, AXIS: 11 };
+               SAVE: 9, IMPORT_MODEL: 10, AXIS: 11, RX_TELEMETRY: 12 };
   const MODEL_FILE_MAX = 1 << 20; // no model file comes near this
   const IMPORT_PATH = "/tmp/import.ini";
   const KEY = { ArrowLeft: 0xff51, ArrowUp: 0xff52, ArrowRight: 0xff53, ArrowDown: 0xff54, Enter: 0xff0d, Escape: 0xff1b };
@@ -220,7 +220,9 @@
       status("");
       // ?clock=fixed: the time of day of the headless runs (tests compare
       // the two screens), instead of the local time.
-      Module.callMain(params.get("clock") === "fixed" ? ["fixed-clock"] : []);
+      const args = params.get("clock") === "fixed" ? ["fixed-clock"] : [];
+      if (receiverOn) args.push("radio-bench-receiver");
+      Module.callMain(args);
     },
     onExit: (code) => {
       state.status = "off";
@@ -245,6 +247,7 @@
       sync().then(() => done.forEach((f) => f()));
     },
     tarvixImported: (slot, result) => { if (importDone) importDone(slot, result); },
+    tarvixReceiver: (link, fields, message) => showReceiver(link, fields, message),
     tarvixPresent: (image, panel, page, samples, throttle) => {
       state.page = page;
       state.throttle = throttle;
@@ -295,6 +298,92 @@
       cell.fill.style.width = Math.abs(v) / 200 + "%";
     }
     showControls();
+  }
+
+  // ------------------------------------------------------------ receiver
+  // ?bench=receiver: the radio bench with a receiver of the model's protocol
+  // (as --radio-bench receiver --radio-time real), and its panel beside the
+  // inputs and channels: a bar per servo as the receiver decoded it, the
+  // link counters, and fields for the main sensors of the protocol's
+  // telemetry. A value entered goes to the receiver as the script's
+  // `telemetry` command sends it; the firmware checks it and answers with
+  // the line shown under the fields. Without the parameter the page has no
+  // panel at all.
+  const receiverOn = params.get("bench") === "receiver";
+  const SERVO_SPAN = 15000; // a bar's end: servos may go past 100 %
+  const rxCells = [];
+  let rxLinkText = null, rxStatus = null, rxFields = null;
+  function buildReceiver() {
+    const box = document.createElement("section");
+    box.id = "receiver";
+    box.setAttribute("aria-label", "receiver");
+    const title = document.createElement("h2");
+    title.textContent = "Receiver";
+    const bars = document.createElement("div");
+    bars.className = "servos";
+    for (let c = 1; c <= NUM_CHANNELS; c++) {
+      const label = document.createElement("div");
+      label.className = "name";
+      label.textContent = "Ch" + c;
+      const bar = document.createElement("div");
+      bar.className = "bar";
+      const fill = document.createElement("div");
+      bar.append(fill);
+      const value = document.createElement("div");
+      value.className = "value";
+      bars.append(label, bar, value);
+      rxCells.push({ bar, fill, value, shown: undefined });
+    }
+    rxLinkText = document.createElement("div");
+    rxLinkText.id = "receiver-link";
+    rxFields = document.createElement("div");
+    rxFields.id = "receiver-sensors";
+    rxStatus = document.createElement("div");
+    rxStatus.id = "receiver-status";
+    rxStatus.setAttribute("role", "status");
+    box.append(title, bars, rxLinkText, rxFields, rxStatus);
+    $("panel").after(box);
+    state.rx = { bound: 0, received: 0, missed: 0, bad: 0, servos: [], family: null, sensors: [], message: "" };
+  }
+  function sensorFields(fields) {
+    rxFields.textContent = "";
+    state.rx.family = fields.family;
+    state.rx.sensors = fields.names;
+    fields.ids.forEach((id, i) => {
+      const label = document.createElement("label");
+      const name = document.createElement("span");
+      name.textContent = fields.names[i];
+      const input = document.createElement("input");
+      input.type = "text";
+      input.size = 10;
+      input.dataset.sensor = fields.names[i];
+      input.setAttribute("aria-label", fields.names[i]);
+      input.addEventListener("change", () => push([EV.RX_TELEMETRY, id, 0, 0], input.value.trim()));
+      label.append(name, input);
+      rxFields.append(label);
+    });
+    rxStatus.textContent = fields.family && !fields.ids.length ? "no telemetry from this protocol's receiver" : "";
+  }
+  function showReceiver(link, fields, message) {
+    if (!rxLinkText) return;
+    if (fields) sensorFields(fields);
+    if (message !== null) { rxStatus.textContent = message; state.rx.message = message; }
+    const [bound, received, missed, bad, carried] = link;
+    Object.assign(state.rx, { bound, received, missed, bad });
+    state.rx.servos = link.slice(5).map((v, i) => (carried & (1 << i) ? v : null));
+    const text = state.rx.family ? state.rx.family + ": bound " + bound + " received " + received + " missed " + missed + " bad " + bad
+                                 : "no bench receiver for this protocol";
+    if (rxLinkText.textContent !== text) rxLinkText.textContent = text;
+    rxCells.forEach((cell, i) => {
+      const v = state.rx.servos[i];
+      if (cell.shown === v) return;
+      cell.shown = v;
+      cell.bar.classList.toggle("off", v === null);
+      cell.value.textContent = v === null ? "-" : String(v);
+      const c = v === null ? 0 : Math.max(-SERVO_SPAN, Math.min(SERVO_SPAN, v));
+      cell.fill.style.left = (50 + Math.min(c, 0) * 50 / SERVO_SPAN) + "%";
+      cell.fill.style.width = Math.abs(c) * 50 / SERVO_SPAN + "%";
+    });
   }
 
   // ------------------------------------------------------------ keyboard
@@ -558,6 +647,7 @@
       ? Module.FS.readFile(DATA + "/datalog.bin") : null });
 
   buildPanel();
+  if (receiverOn) buildReceiver();
   buildControls();
   // Installed as an app, the page works offline: the service worker keeps
   // the built files.

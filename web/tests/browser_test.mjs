@@ -130,13 +130,13 @@ async function compareGolden(page, name) {
 // ------------------------------------------------------------ the page
 let server, base, browser, mainPageId;
 
-async function openPage(context) {
+async function openPage(context, query = "") {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   // The clock as in the headless runs, so that the two screens compare.
-  await page.goto(base + "/index.html?clock=fixed");
+  await page.goto(base + "/index.html?clock=fixed" + query);
   await page.waitForFunction((id) => window.tarvix && window.tarvix.page === id, mainPageId, { timeout: MAIN_PAGE_TIMEOUT });
   page.tarvixErrors = errors;
   return page;
@@ -191,6 +191,7 @@ const tests = {
     const st = await page.evaluate(() => window.tarvix);
     check(st.status === "running", "status " + st.status);
     check(st.firstDrawMs !== null && st.draws > 0, "nothing was drawn");
+    check(await page.evaluate(() => !document.getElementById("receiver") && !window.tarvix.rx), "a receiver panel without ?bench=receiver");
     const shot = readPng(path.join(headless("wait 4000\nscreenshot main.png\n").work, "main.png"));
     const diff = differingPixels(await canvasRgb(page), shot.rgb);
     check(diff === 0, diff + " pixels differ from the headless main page");
@@ -482,6 +483,81 @@ const tests = {
     } finally {
       await phone.close();
     }
+  },
+
+  // ?bench=receiver: the bench receiver binds to the DEVO trainer (without
+  // its fixed id it binds by itself), its servo bars follow a stick, the link
+  // counters grow, and a sensor value entered in the panel reaches the
+  // transmitter's telemetry monitor as `telemetry` does in a headless run.
+  async "the receiver panel follows the link and sets telemetry"(context) {
+    const page = await openPage(context, "&bench=receiver");
+    page.on("dialog", (d) => d.accept());
+    const model = fs.readFileSync(path.join(process.env.TARVIX_DATA, "models", "model1.ini"), "utf8").replace(/^fixed_id=.*\n/m, "");
+    await page.fill("#slot", "1");
+    await page.setInputFiles("#load-model", { name: "devo.ini", mimeType: "text/plain", buffer: Buffer.from(model) });
+    await page.waitForFunction(() => /as model 1/.test(document.getElementById("status").textContent));
+    const rx = () => page.evaluate(() => JSON.parse(JSON.stringify(window.tarvix.rx)));
+    await page.waitForFunction(() => window.tarvix.rx.bound === 1 && window.tarvix.rx.received > 0, null, { timeout: 15000 });
+    const first = await rx();
+    check(first.family === "DEVO", "family " + first.family);
+    check(JSON.stringify(first.sensors.slice(0, 3)) === JSON.stringify(["Volt1", "Volt2", "Volt3"]), "sensor fields " + first.sensors.join(","));
+    await settle(page);
+    const later = await rx();
+    check(later.received > first.received, "received stays at " + first.received);
+    const shown = await page.evaluate(() => [document.getElementById("receiver-link").textContent, window.tarvix.rx]);
+    check(shown[0] === "DEVO: bound 1 received " + shown[1].received + " missed " + shown[1].missed + " bad " + shown[1].bad, "link line " + shown[0]);
+    const dashes = await page.$$eval("#receiver .servos .value", (v) => v.map((e) => e.textContent));
+    check(dashes.length === 12 && dashes.slice(8).every((t) => t === "-") && dashes.slice(0, 8).every((t) => /^-?\d+$/.test(t)),
+          "servo values " + dashes.join(" "));
+    // The right gimbal held at its right edge: the servos follow the channels
+    // (DEVO carries 1600 steps per 100 %).
+    const barWidths = () => page.$$eval("#receiver .servos .bar > div", (d) => d.map((e) => parseFloat(e.style.width) || 0));
+    const widthsBefore = await barWidths();
+    const g = await page.locator("#gimbal-right").boundingBox();
+    await page.mouse.move(g.x + g.width - 1, g.y + g.height / 2);
+    await page.mouse.down();
+    try {
+      await page.waitForFunction((before) => {
+        const { channels, rx: r } = window.tarvix;
+        return r.servos.slice(0, 8).every((v, i) => v !== null && Math.abs(v - channels[i]) <= 7) &&
+          r.servos.some((v, i) => v !== null && Math.abs(v - before[i]) > 5000);
+      }, later.servos, { timeout: 5000 }).catch(async () => {
+        throw new Error("servos " + JSON.stringify((await rx()).servos) + " channels " + JSON.stringify(await page.evaluate(() => window.tarvix.channels)));
+      });
+      const widths = await barWidths();
+      check(widths.some((w, i) => Math.abs(w - widthsBefore[i]) > 15), "no bar moved: " + widthsBefore.join(" ") + " then " + widths.join(" "));
+    } finally {
+      await page.mouse.up();
+    }
+    // A value the DEVO frame cannot carry is refused with the script's words;
+    // one it can carry is taken.
+    const volt1 = page.locator('#receiver-sensors input[data-sensor="Volt1"]');
+    await volt1.fill("30.0");
+    await volt1.press("Enter");
+    await page.waitForFunction(() => window.tarvix.rx.message !== "");
+    check((await page.textContent("#receiver-status")) === "value out of range for Volt1: '30.0'", "status " + await page.textContent("#receiver-status"));
+    await volt1.fill("4.10");
+    await volt1.press("Enter");
+    await page.waitForFunction(() => window.tarvix.rx.message === "Volt1 = 4.10");
+    // The telemetry monitor (transmitter menu, its third entry) as the
+    // headless run with the same model and `telemetry Volt1 4.10` shows it.
+    await page.locator("#screen").focus();
+    for (const key of ["Enter", "ArrowDown", "Enter", "ArrowDown", "ArrowDown", "Enter"]) { await page.keyboard.press(key); await settle(page, 15); }
+    await page.waitForFunction(() => window.tarvix.page === 29);
+    await settle(page, 60);
+    const got = await canvasRgb(page);
+    const nav = "wait 3000\ntelemetry Volt1 4.10\nkey enter\nwait 300\nkey down\nwait 300\nkey enter\nwait 300\nkey down\nwait 300\n" +
+      "key down\nwait 300\nkey enter\nwait 1500\nprint page\nprint telemetry\nscreenshot telem.png\n";
+    const run = headless(nav, null, { "models/model1.ini": model }, ["--radio-time", "real", "--radio-bench", "receiver"]);
+    check(/^page: 29 /m.test(run.out), "headless page: " + run.out);
+    check(/^telemetry: Volt1=4\.1V$/m.test(run.out), "headless print telemetry: " + run.out);
+    const want = readPng(path.join(run.work, "telem.png"));
+    const diff = differingPixels(got, want.rgb);
+    if (diff) throw new Error(diff + " pixels differ from the headless telemetry monitor; see " + await dumpCanvas(page, "telemetry-monitor"));
+    const idle = readPng(path.join(headless(nav.replace("telemetry Volt1 4.10\n", ""), null, { "models/model1.ini": model },
+      ["--radio-time", "real", "--radio-bench", "receiver"]).work, "telem.png"));
+    check(differingPixels(got, idle.rgb) > 0, "the monitor looks as without the value");
+    check(page.tarvixErrors.length === 0, "page errors: " + page.tarvixErrors.join("; "));
   },
 
   // The page looks as the committed pictures at a desktop and a phone held

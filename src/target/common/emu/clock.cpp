@@ -302,8 +302,15 @@ void CLOCK_BlockTick() {
 void RTC_Init() {
     delta = 1325376000;
     time_t now = time(nullptr);
-    struct tm local;
-    local_offset = localtime_r(&now, &local) ? (s32)local.tm_gmtoff : 0;
+    // The offset from the broken-down UTC time read back as local time:
+    // tm_gmtoff is not in every C library the host layer is built with.
+    struct tm local, utc;
+    local_offset = 0;
+    if (localtime_r(&now, &local) && gmtime_r(&now, &utc)) {
+        utc.tm_isdst = local.tm_isdst;
+        time_t as_local = mktime(&utc);
+        if (as_local != (time_t)-1) local_offset = (s32)(now - as_local);
+    }
 }
 void RTC_SetValue(u32 value) {
     delta = (s32)(host_seconds() - value);

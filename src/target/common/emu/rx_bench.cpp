@@ -8,6 +8,7 @@
 // other way: written by the main thread, read in tick context, each value
 // published before its flag.
 #include <atomic>
+#include <cstdio>
 
 #include "common.h"
 #include "target/common/emu/rx_model.h"
@@ -200,4 +201,40 @@ void EMU_RxClearTelemetry() {
 
 int EMU_RxGetTelemetry(int id, s32 *value) {
     return RX_Telemetry(id, value);
+}
+
+int EMU_RxSensorFields(int *ids, int max) {
+    const RxFamily *f = RX_FamilyFor(Model.protocol);
+    if (!f || !f->telemetry_check) return 0;
+    int n = 0;
+    for (int id = 1; id < TELEM_GPS_LAST && n < max; id++) {
+        if (id > TELEMETRY_GetNumTelemSrc() && id < TELEM_GPS_LAT) continue;
+        if (id == TELEM_GPS_TIME) continue;  // two words: the script's job
+        if (f->telemetry_check(Model.protocol, id, 0) == RX_TELEM_NOT_CARRIED) continue;
+        ids[n++] = id;
+    }
+    return n;
+}
+
+int EMU_RxSetTelemetryText(int id, const char *text, char *msg, unsigned size) {
+    char name[24];
+    TELEMETRY_ShortName(name, (unsigned)id);
+    s32 value;
+    if (!TELEMETRY_ParseValue((unsigned)id, text, &value)) {
+        snprintf(msg, size, "bad value for %s: '%s'", name, text);
+        return -1;
+    }
+    const RxTelemCheck verdict = EMU_RxSetTelemetry(id, value);
+    switch (verdict) {
+        case RX_TELEM_OK:
+            snprintf(msg, size, "%s = %s", name, text);
+            break;
+        case RX_TELEM_RANGE:
+            snprintf(msg, size, "value out of range for %s: '%s'", name, text);
+            break;
+        default:
+            snprintf(msg, size, "the protocol's telemetry does not carry %s", name);
+            break;
+    }
+    return verdict;
 }

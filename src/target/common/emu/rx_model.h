@@ -146,3 +146,13 @@ RxTelemCheck EMU_RxSetTelemetry(int id, s32 value);
 void EMU_RxClearTelemetry();
 // The request kept for `id`: 1 and the value, or 0.
 int EMU_RxGetTelemetry(int id, s32 *value);
+// The main sensors of the model's protocol for a receiver panel: the
+// telemetry indices its receiver carries, in the telemetry page's order, at
+// most `max` of them (GPS time, two words, is left to the script). Returns
+// how many went into `ids`; 0 when the protocol has no telemetry.
+int EMU_RxSensorFields(int *ids, int max);
+// A value for sensor `id` typed in the page's units, as `telemetry NAME
+// VALUE` takes it: parsed, then asked of the receiver. `msg` gets the line
+// to show ("Volt1 = 4.10", or why it was refused). Returns the
+// RxTelemCheck, or -1 for text that is no value of that sensor.
+int EMU_RxSetTelemetryText(int id, const char *text, char *msg, unsigned size);

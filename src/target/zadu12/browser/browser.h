@@ -20,7 +20,10 @@ enum {
     BROWSER_SAVE = 9,           // save what changed now (the tab may be going away)
     BROWSER_IMPORT_MODEL = 10,  // slot: the model file at BROWSER_IMPORT_PATH
     BROWSER_SET_AXIS = 11,      // analogue input 1..10, value -10000..10000 (full resolution)
+    BROWSER_RX_TELEMETRY = 12,  // telemetry index of a panel sensor; the text is its value
 };
+// Longest event text taken (a sensor value in the page's units); longer is cut.
+enum { BROWSER_EVENT_TEXT = 48 };
 enum { BROWSER_STICK_STEPS = 10, BROWSER_SWITCHES = 8 };
 // The model file the page brings in waits here, outside the data directory.
 #define BROWSER_IMPORT_PATH "/tmp/import.ini"
@@ -31,6 +34,16 @@ struct BrowserRequests {
     int import_slot;  // 1..255: take the file at BROWSER_IMPORT_PATH as that model
 };
 extern struct BrowserRequests browser_requests;
+
+// The Receiver panel (the page opened with the bench receiver): the answer
+// to the last sensor value the page sent, as the window's status line says it.
+struct BrowserReceiver {
+    unsigned answers;  // counts the answers, so the page sees each new one
+    char message[96];
+};
+extern struct BrowserReceiver browser_receiver;
+// Up to this many sensor fields, as in the window.
+enum { BROWSER_RX_SENSORS = 6 };
 
 void BROWSER_ApplyEvent(const s32 words[BROWSER_EVENT_WORDS], const char *text);
 // Number of positions of switch i (0 for an index outside the table).

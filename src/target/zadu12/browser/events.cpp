@@ -5,6 +5,7 @@
 
 #include "config/model.h"
 #include "target/common/emu/joystick.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/browser/browser.h"
 
 namespace {
@@ -27,7 +28,24 @@ constexpr Switch switches[BROWSER_SWITCHES] = {
 int clamp(s32 v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : (int)v;
 }
+
+// A value for one of the panel's sensors: only those the panel offers for
+// the model's protocol are taken.
+void rx_telemetry(s32 id, const char *text) {
+    if (!EMU_RadioReceiverOn()) return;
+    int ids[BROWSER_RX_SENSORS];
+    const int n = EMU_RxSensorFields(ids, BROWSER_RX_SENSORS);
+    for (int i = 0; i < n; i++)
+        if (ids[i] == id) {
+            EMU_RxSetTelemetryText(ids[i], text ? text : "", browser_receiver.message,
+                                   sizeof(browser_receiver.message));
+            browser_receiver.answers++;
+            return;
+        }
+}
 }  // namespace
+
+struct BrowserReceiver browser_receiver;
 
 int BROWSER_SwitchPositions(int i) {
     return i >= 0 && i < BROWSER_SWITCHES ? switches[i].positions : 0;
@@ -74,6 +92,9 @@ void BROWSER_ApplyEvent(const s32 w[BROWSER_EVENT_WORDS], const char *text) {
             break;
         case BROWSER_SET_AXIS:
             EMU_SetInput(w[1], w[2]);
+            break;
+        case BROWSER_RX_TELEMETRY:
+            rx_telemetry(w[1], text);
             break;
         default:
             break;

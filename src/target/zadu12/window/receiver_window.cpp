@@ -78,27 +78,8 @@ int shown_protocol = -1;
 u32 last_refresh;
 
 void sensor_entered(Fl_Widget *w, void *data) {
-    const int id = (int)(intptr_t)data;
-    const char *text = static_cast<Fl_Input *>(w)->value();
-    char name[24];
-    TELEMETRY_ShortName(name, (unsigned)id);
-    s32 value;
-    if (!TELEMETRY_ParseValue((unsigned)id, text, &value)) {
-        snprintf(status_text, sizeof(status_text), "bad value for %s: '%s'", name, text);
-    } else {
-        switch (EMU_RxSetTelemetry(id, value)) {
-            case RX_TELEM_OK:
-                snprintf(status_text, sizeof(status_text), "%s = %s", name, text);
-                break;
-            case RX_TELEM_RANGE:
-                snprintf(status_text, sizeof(status_text), "value out of range for %s: '%s'", name, text);
-                break;
-            default:
-                snprintf(status_text, sizeof(status_text), "the protocol's telemetry does not carry %s",
-                         name);
-                break;
-        }
-    }
+    EMU_RxSetTelemetryText((int)(intptr_t)data, static_cast<Fl_Input *>(w)->value(), status_text,
+                           sizeof(status_text));
     status_box->label(status_text);
     status_box->redraw();
 }
@@ -106,15 +87,7 @@ void sensor_entered(Fl_Widget *w, void *data) {
 // The first sensors of the protocol's telemetry that its receiver carries,
 // in the telemetry page's order.
 void relabel_fields() {
-    int n = 0;
-    for (int id = 1; id < TELEM_GPS_LAST && n < SENSOR_FIELDS; id++) {
-        if (id > TELEMETRY_GetNumTelemSrc() && id < TELEM_GPS_LAT) continue;
-        if (id == TELEM_GPS_TIME) continue;  // two words: the script's job
-        const RxFamily *f = RX_FamilyFor(Model.protocol);
-        if (!f || !f->telemetry_check || f->telemetry_check(Model.protocol, id, 0) == RX_TELEM_NOT_CARRIED)
-            continue;
-        field_ids[n++] = id;
-    }
+    const int n = EMU_RxSensorFields(field_ids, SENSOR_FIELDS);
     for (int i = 0; i < SENSOR_FIELDS; i++) {
         if (i < n) {
             TELEMETRY_ShortName(field_labels[i], (unsigned)field_ids[i]);

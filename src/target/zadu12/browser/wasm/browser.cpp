@@ -19,7 +19,9 @@
 #include "common.h"
 #include "inputs.h"
 #include "pages/480x272x16/pages.h"
+#include "telemetry.h"
 #include "target.h"
+#include "target/common/emu/rx_model.h"
 #include "target/zadu12/backend.h"
 #include "target/zadu12/browser/browser.h"
 
@@ -41,7 +43,17 @@ s32 panel_values[PANEL_FIELDS];
 char panel_text[PANEL_FIELDS][16];
 float audio[AUDIO_MAX_FRAMES * 2];
 unsigned audio_frames;
-char pending_text[8];
+char pending_text[BROWSER_EVENT_TEXT];
+
+// The Receiver panel's words: bound, received, missed, bad, the carried
+// channels' bits, then the 12 servo values.
+enum { RX_WORDS = 5 + RX_SERVOS };
+static_assert(RX_WORDS == 17, "js_receiver hands the page 17 words");
+s32 rx_words[RX_WORDS];
+int rx_protocol = -1;
+unsigned rx_answers;
+int rx_sensor_ids[BROWSER_RX_SENSORS];
+char rx_sensor_names[BROWSER_RX_SENSORS * 24];
 }  // namespace
 
 // ---------------------------------------------------------------- page side
@@ -70,6 +82,18 @@ EM_JS(int, js_take_event, (s32 *words, char *text, int text_size), {
 });
 
 EM_JS(void, js_open, (), { Module.tarvixOpen(); });
+
+// The bench receiver for the Receiver panel: the link words at each frame;
+// the family and the sensor fields (telemetry indices and their names, one
+// a line) when the model's protocol changed; the answer to a sensor value
+// when there is a new one. A null pointer is "unchanged".
+EM_JS(void, js_receiver, (const s32 *link, const char *family, const int *ids, int count, const char *names, const char *message), {
+    Module.tarvixReceiver(Array.from(HEAP32.subarray(link >> 2, (link >> 2) + 17)),
+                          names ? { family: family ? UTF8ToString(family) : null,
+                                    ids: Array.from(HEAP32.subarray(ids >> 2, (ids >> 2) + count)),
+                                    names: count ? UTF8ToString(names).split("\n") : [] } : null,
+                          message ? UTF8ToString(message) : null);
+});
 
 // A save the page asked for is done; a model file it brought in was taken
 // (result 0) or refused (BROWSER_ImportModel's answer).
@@ -129,7 +153,39 @@ void handle_events() {
     }
 }
 
+// What the Receiver panel shows (only with the bench receiver on).
+void present_receiver() {
+    if (!EMU_RadioReceiverOn()) return;
+    EmuRxLink l;
+    EMU_RxLink(&l);
+    rx_words[0] = l.bound;
+    rx_words[1] = (s32)l.received;
+    rx_words[2] = (s32)l.missed;
+    rx_words[3] = (s32)l.bad;
+    rx_words[4] = l.carried;
+    for (int i = 0; i < RX_SERVOS; i++) rx_words[5 + i] = l.servo[i];
+    const bool relabel = Model.protocol != rx_protocol;
+    int count = 0;
+    if (relabel) {
+        rx_protocol = Model.protocol;
+        count = EMU_RxSensorFields(rx_sensor_ids, BROWSER_RX_SENSORS);
+        int at = 0;
+        rx_sensor_names[0] = 0;
+        for (int i = 0; i < count; i++) {
+            char name[24];
+            TELEMETRY_ShortName(name, (unsigned)rx_sensor_ids[i]);
+            at += snprintf(rx_sensor_names + at, sizeof(rx_sensor_names) - (size_t)at, "%s%s", i ? "\n" : "",
+                           name);
+        }
+    }
+    const bool answered = browser_receiver.answers != rx_answers;
+    rx_answers = browser_receiver.answers;
+    js_receiver(rx_words, l.family, rx_sensor_ids, count, relabel ? rx_sensor_names : nullptr,
+                answered ? browser_receiver.message : nullptr);
+}
+
 void present() {
+    present_receiver();
     const u8 *image = nullptr;
     if (image_damaged) {
         image_damaged = 0;
