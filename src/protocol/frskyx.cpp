@@ -352,10 +352,31 @@ void calibrate() {
     }
 }
 
-void check_telemetry(const u8 *p, int len) {
-    if (len != TELEM_LEN || p[0] != 0x0E || p[1] != (u8)fixed_id || p[2] != (u8)(fixed_id >> 8)) return;
-    u16 c = crc(p + 3, 10);
-    if (p[13] != (u8)(c >> 8) || p[14] != (u8)c) return;
+bool telem_header_ok(const u8 *p, int len) {
+    return len == TELEM_LEN && p[0] == 0x0E && p[1] == (u8)fixed_id && p[2] == (u8)(fixed_id >> 8);
+}
+
+constexpr bool telem_crc_ok(const u8 *p) {
+    u16 c = 0;
+    for (int i = 3; i < 13; i++) c = (u16)((c << 8) ^ CRCTable.v[((c >> 8) ^ p[i]) & 0xFF]);
+    return p[13] == (u8)(c >> 8) && p[14] == (u8)c;
+}
+
+// The replayed rows' check, worked out once: the CRC covers none of the id
+// bytes the replay puts in.
+struct ReplayChecks {
+    bool ok[TELEM_TEST_ROWS];
+};
+constexpr ReplayChecks make_replay_checks() {
+    ReplayChecks r{};
+    for (int i = 0; i < TELEM_TEST_ROWS; i++) r.ok[i] = telem_crc_ok(telem_test[i]);
+    return r;
+}
+constexpr ReplayChecks replay_checks = make_replay_checks();
+static_assert(!replay_checks.ok[0] && !replay_checks.ok[2] && replay_checks.ok[3]);
+
+// A frame whose header and CRC have been checked.
+void use_telemetry(const u8 *p) {
     if (p[4] & 0x80) {
         Telemetry.value[TELEM_FRSKY_RSSI] = p[4] & 0x7F;
         TELEMETRY_SetUpdated(TELEM_FRSKY_RSSI);
@@ -380,6 +401,10 @@ void check_telemetry(const u8 *p, int len) {
         for (int i = 0; i < p[6]; i++) FRSKY_SportByte(&telem, p[7 + i], Model.proto_opts[OPT_AD2GAIN]);
 }
 
+void check_telemetry(const u8 *p, int len) {
+    if (telem_header_ok(p, len) && telem_crc_ok(p)) use_telemetry(p);
+}
+
 void receive_slot() {
     int len = CC2500_ReadReg(CC2500_3B_RXBYTES | 0x80) & 0x7F;
     if (len > 0 && len <= PKT_LEN) {
@@ -389,7 +414,10 @@ void receive_slot() {
     // Where a receiver can answer, its packets are the telemetry; a replayed
     // one would overwrite what was received.
     if (desktop_telemetry_source && !SPI_AirPresent()) {
-        check_telemetry(packet, FRSKY_NextReplay(&replay, &telem_idx, packet, fixed_id));
+        const int row = telem_idx;
+        const int len = FRSKY_NextReplay(&replay, &telem_idx, packet, fixed_id);
+        if (telem_header_ok(packet, len) && row < TELEM_TEST_ROWS && replay_checks.ok[row])
+            use_telemetry(packet);
     }
 }
 
