@@ -71,6 +71,29 @@ u16 crc(const u8 *data, int len) {
     return c;
 }
 
+// The CRC starts from 0 and adds nothing at the end, so it is linear: the
+// CRC of a frame is the CRC of the frame with some bytes cleared, XORed
+// with what each cleared byte alone adds at its place. A data frame's
+// counter (byte 4) and sequence byte (21) change every frame, the rest only
+// when the sticks or the fail-safe rotation do; `ByteTerm` is what one byte
+// at `at` of the 25 checked bytes adds.
+enum { CRC_FROM = 3, CRC_LEN = 25, CRC_COUNTER = 4, CRC_SEQ = 21 };
+struct ByteTerm {
+    u16 v[256];
+};
+constexpr ByteTerm make_term(int at) {
+    ByteTerm t{};
+    for (int b = 0; b < 256; b++) {
+        u16 c = 0;
+        for (int i = 0; i < CRC_LEN; i++)
+            c = (u16)((c << 8) ^ CRCTable.v[((c >> 8) ^ (i == at ? b : 0)) & 0xFF]);
+        t.v[b] = c;
+    }
+    return t;
+}
+constexpr ByteTerm counter_term = make_term(CRC_COUNTER - CRC_FROM);
+constexpr ByteTerm seq_term = make_term(CRC_SEQ - CRC_FROM);
+
 // Receiver frames replayed in the receive slot where no receiver can answer
 // (the desktop's echo bus); the id bytes are replaced before the check. The
 // first three rows are kept as they were recorded: their CRC fails the
@@ -135,6 +158,13 @@ int num_channels() {
     return Model.num_channels > NUM_OUT_CHANNELS ? (int)NUM_OUT_CHANNELS : (int)Model.num_channels;
 }
 
+u16 scale_value(s32 src, int ch) {
+    s32 v = src * 751 / 10000 + 1024;
+    if (v < 1) v = 1;
+    if (v > 2046) v = 2046;
+    return (u16)(ch >= 8 ? v + 2048 : v);
+}
+
 u16 scaleForPXX(int ch, bool failsafe) {
     if (ch >= num_channels()) {
         if (ch >= 8 && !failsafe) return (u16)(scaleForPXX(ch - 8, false) | 2048);
@@ -150,14 +180,69 @@ u16 scaleForPXX(int ch, bool failsafe) {
     } else {
         src = Channels[ch];
     }
-    s32 v = src * 751 / 10000 + 1024;
-    if (v < 1) v = 1;
-    if (v > 2046) v = 2046;
-    return (u16)(ch >= 8 ? v + 2048 : v);
+    return scale_value(src, ch);
+}
+
+// The channel words of both halves of the data frames, packed as they are
+// sent, for the channel values they were made from: the mixer changes the
+// values far less often than frames go out.
+struct PackedChannels {
+    s32 from[NUM_OUT_CHANNELS];
+    int count = -1;  // the channel count they were made for; -1: none yet
+    u8 half[2][12];
+} packed;
+
+u16 scale_now(const s32 *values, int count, int ch) {
+    if (ch >= count) return ch >= 8 ? (u16)(scale_now(values, count, ch - 8) | 2048) : (u16)1024;
+    return scale_value(values[ch], ch);
+}
+
+void pack_pairs(u8 *q, u16 a, u16 b) {
+    q[0] = (u8)a;
+    q[1] = (u8)(((a >> 8) & 0x0F) | (b << 4));
+    q[2] = (u8)(b >> 4);
+}
+
+const u8 *packed_half(int offset) {
+    s32 now[NUM_OUT_CHANNELS];
+    for (int i = 0; i < (int)NUM_OUT_CHANNELS; i++) now[i] = Channels[i];
+    const int count = num_channels();
+    if (count != packed.count || memcmp(now, packed.from, sizeof(now)) != 0) {
+        memcpy(packed.from, now, sizeof(now));
+        packed.count = count;
+        for (int h = 0; h < 2; h++)
+            for (int i = 0; i < 8; i += 2)
+                pack_pairs(packed.half[h] + i / 2 * 3, scale_now(now, count, h * 8 + i),
+                           scale_now(now, count, h * 8 + i + 1));
+    }
+    return packed.half[offset ? 1 : 0];
 }
 
 void put_crc() {
     u16 c = crc(packet + 3, 25);
+    packet[28] = (u8)(c >> 8);
+    packet[29] = (u8)c;
+}
+
+// The CRC of the last data frame of each half with the counter and the
+// sequence byte cleared, and those bytes. All zero to begin with, which is
+// right: the CRC of zeros is 0.
+struct DataCrc {
+    u8 rest[CRC_LEN];
+    u16 crc;
+} data_crc[2];
+
+void put_data_crc() {
+    u8 rest[CRC_LEN];
+    memcpy(rest, packet + CRC_FROM, CRC_LEN);
+    rest[CRC_COUNTER - CRC_FROM] = 0;
+    rest[CRC_SEQ - CRC_FROM] = 0;
+    DataCrc &d = data_crc[chan_offset ? 1 : 0];
+    if (memcmp(rest, d.rest, CRC_LEN) != 0) {
+        memcpy(d.rest, rest, CRC_LEN);
+        d.crc = crc(rest, CRC_LEN);
+    }
+    const u16 c = (u16)(d.crc ^ counter_term.v[packet[CRC_COUNTER]] ^ seq_term.v[packet[CRC_SEQ]]);
     packet[28] = (u8)(c >> 8);
     packet[29] = (u8)c;
 }
@@ -204,18 +289,19 @@ void build_data() {
     packet[6] = 0x10;
     bool fs = FS_flag & 0x10;
     if (fs) packet[7] = FS_flag;
-    int fs_slot = (failsafe_chan & 7) | chan_offset;
-    for (int i = 0; i < 8; i += 2) {
-        int ch = chan_offset + i;
-        u16 a = (fs && ch == fs_slot) ? scaleForPXX(failsafe_chan, true) : scaleForPXX(ch, false);
-        u16 b = (fs && ch + 1 == fs_slot) ? scaleForPXX(failsafe_chan, true) : scaleForPXX(ch + 1, false);
-        u8 *q = packet + 9 + i / 2 * 3;
-        q[0] = (u8)a;
-        q[1] = (u8)(((a >> 8) & 0x0F) | (b << 4));
-        q[2] = (u8)(b >> 4);
+    if (fs) {
+        int fs_slot = (failsafe_chan & 7) | chan_offset;
+        for (int i = 0; i < 8; i += 2) {
+            int ch = chan_offset + i;
+            u16 a = ch == fs_slot ? scaleForPXX(failsafe_chan, true) : scaleForPXX(ch, false);
+            u16 b = ch + 1 == fs_slot ? scaleForPXX(failsafe_chan, true) : scaleForPXX(ch + 1, false);
+            pack_pairs(packet + 9 + i / 2 * 3, a, b);
+        }
+    } else {
+        memcpy(packet + 9, packed_half(chan_offset), 12);
     }
     packet[21] = (u8)(seq_last_sent << 4 | seq_last_rcvd);
-    put_crc();
+    put_data_crc();
 }
 
 void initialize_data(bool bind) {
@@ -266,10 +352,31 @@ void calibrate() {
     }
 }
 
-void check_telemetry(const u8 *p, int len) {
-    if (len != TELEM_LEN || p[0] != 0x0E || p[1] != (u8)fixed_id || p[2] != (u8)(fixed_id >> 8)) return;
-    u16 c = crc(p + 3, 10);
-    if (p[13] != (u8)(c >> 8) || p[14] != (u8)c) return;
+bool telem_header_ok(const u8 *p, int len) {
+    return len == TELEM_LEN && p[0] == 0x0E && p[1] == (u8)fixed_id && p[2] == (u8)(fixed_id >> 8);
+}
+
+constexpr bool telem_crc_ok(const u8 *p) {
+    u16 c = 0;
+    for (int i = 3; i < 13; i++) c = (u16)((c << 8) ^ CRCTable.v[((c >> 8) ^ p[i]) & 0xFF]);
+    return p[13] == (u8)(c >> 8) && p[14] == (u8)c;
+}
+
+// The replayed rows' check, worked out once: the CRC covers none of the id
+// bytes the replay puts in.
+struct ReplayChecks {
+    bool ok[TELEM_TEST_ROWS];
+};
+constexpr ReplayChecks make_replay_checks() {
+    ReplayChecks r{};
+    for (int i = 0; i < TELEM_TEST_ROWS; i++) r.ok[i] = telem_crc_ok(telem_test[i]);
+    return r;
+}
+constexpr ReplayChecks replay_checks = make_replay_checks();
+static_assert(!replay_checks.ok[0] && !replay_checks.ok[2] && replay_checks.ok[3]);
+
+// A frame whose header and CRC have been checked.
+void use_telemetry(const u8 *p) {
     if (p[4] & 0x80) {
         Telemetry.value[TELEM_FRSKY_RSSI] = p[4] & 0x7F;
         TELEMETRY_SetUpdated(TELEM_FRSKY_RSSI);
@@ -294,6 +401,10 @@ void check_telemetry(const u8 *p, int len) {
         for (int i = 0; i < p[6]; i++) FRSKY_SportByte(&telem, p[7 + i], Model.proto_opts[OPT_AD2GAIN]);
 }
 
+void check_telemetry(const u8 *p, int len) {
+    if (telem_header_ok(p, len) && telem_crc_ok(p)) use_telemetry(p);
+}
+
 void receive_slot() {
     int len = CC2500_ReadReg(CC2500_3B_RXBYTES | 0x80) & 0x7F;
     if (len > 0 && len <= PKT_LEN) {
@@ -303,7 +414,10 @@ void receive_slot() {
     // Where a receiver can answer, its packets are the telemetry; a replayed
     // one would overwrite what was received.
     if (desktop_telemetry_source && !SPI_AirPresent()) {
-        check_telemetry(packet, FRSKY_NextReplay(&replay, &telem_idx, packet, fixed_id));
+        const int row = telem_idx;
+        const int len = FRSKY_NextReplay(&replay, &telem_idx, packet, fixed_id);
+        if (telem_header_ok(packet, len) && row < TELEM_TEST_ROWS && replay_checks.ok[row])
+            use_telemetry(packet);
     }
 }
 
@@ -378,6 +492,7 @@ void frskyx_init(bool bind) {
     seq_last_sent = 0;
     seq_last_rcvd = 8;
     telem_idx = 0;
+    packed.count = -1;
     FRSKY_TelemInit(&telem);
     Telemetry.value[TELEM_FRSKY_MIN_CELL] = TELEMETRY_GetMaxValue(TELEM_FRSKY_MIN_CELL);
     UART_SetDataRate(57600);

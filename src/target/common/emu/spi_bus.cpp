@@ -117,7 +117,13 @@ struct TimeText {
     u32 ms;
     char digits[10];
     unsigned len = 0;
+    // The whole text of the last line's time: the frames of one protocol
+    // run all share their microsecond.
+    u64 line_us = ~0ull;
+    char line_text[16];
+    unsigned line_len = 0;
 } last_time;
+static_assert(sizeof(last_time.line_text) >= sizeof(last_time.digits) + 4, "ms, a point and 3 digits");
 
 void set_time_ms(u32 ms) {
     last_time.ms = ms;
@@ -147,6 +153,10 @@ unsigned put_frame_time(char *p, u32 ms, u64 us, bool real, bool virtual_clock) 
     if (!real) return put_u32(p, ms);
     if (!virtual_clock) return put_time(p, ms, us);
     TimeText &t = last_time;
+    if (us == t.line_us) {
+        memcpy(p, t.line_text, sizeof(t.line_text));
+        return t.line_len;
+    }
     u64 into = us - t.ms_start_us;
     if (into >= 1000) {
         if (us >= t.ms_start_us && into < 4000) {
@@ -165,7 +175,10 @@ unsigned put_frame_time(char *p, u32 ms, u64 us, bool real, bool virtual_clock) 
         }
     }
     memcpy(p, t.digits, sizeof(t.digits));
-    return put_micros(p, t.len, (unsigned)into);
+    t.line_len = put_micros(p, t.len, (unsigned)into);
+    t.line_us = us;
+    memcpy(t.line_text, p, sizeof(t.line_text));
+    return t.line_len;
 }
 
 // Set when a write of the trace failed (a full disk): the rest is dropped,
@@ -270,10 +283,17 @@ void emit_frame() {
         const FrameWords &w = frame_words[selected_module];
         memcpy(o + k, w.text, sizeof(w.text));
         k += w.len;
+        const unsigned tx_text = k;
         k += put_bytes(o + k, frame_tx, frame_len);
         memcpy(o + k, " rx", 3);
         k += 3;
-        k += put_bytes(o + k, frame_rx, frame_len);
+        // The echo bus answers each byte with itself: a long frame's answer
+        // is the same text again.
+        if (frame_len >= 8 && memcmp(frame_tx, frame_rx, frame_len) == 0)
+            memcpy(o + k, o + tx_text, 3 * frame_len);
+        else
+            put_bytes(o + k, frame_rx, frame_len);
+        k += 3 * frame_len;
         if (frame_bytes > frame_len) {
             // A frame longer than the buffer is marked, not silently cut.
             o[k++] = ' ';
