@@ -97,14 +97,17 @@ s32 interpolate(s32 x, const s8 *p) {
 // points are; extremes and flat parts get a flat tangent. The end points take
 // their one secant.
 inline s32 inner_tangent(s32 d0, s32 d1) {
-    if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0)) return 0;
-    const s32 m = (d0 + d1) / 2;
-    // m has the sign of d0 and d1 and is not 0, so "m * 1024 / d across
-    // truncation is above 3072" is "|m| * 1024 >= 3073 * |d|".
-    const s32 am = m < 0 ? -m : m, a0 = d0 < 0 ? -d0 : d0, a1 = d1 < 0 ? -d1 : d1;
-    if (am * 1024 >= 3073 * a0) return 3 * d0;
-    if (am * 1024 >= 3073 * a1) return 3 * d1;
-    return m;
+    // A secant is at most 255 * 1024 / 16 = 16320 either way, so the product
+    // cannot overflow: it is at most 0 when either is 0 or their signs differ.
+    if (d0 * d1 <= 0) return 0;
+    // d0 and d1 share a sign, so the mean truncated toward zero is that sign
+    // times the halved sum of their sizes; it is not 0, so "m * 1024 / d
+    // across truncation is above 3072" is "|m| * 1024 >= 3073 * |d|". The
+    // sizes are worked unsigned and the sign is put back once.
+    const u32 a0 = (u32)(d0 < 0 ? -d0 : d0), a1 = (u32)(d1 < 0 ? -d1 : d1);
+    const u32 am = (a0 + a1) / 2;
+    const u32 size = am * 1024 >= 3073 * a0 ? 3 * a0 : am * 1024 >= 3073 * a1 ? 3 * a1 : am;
+    return d0 < 0 ? -(s32)size : (s32)size;
 }
 
 // The secant from point i to point i + 1, in the tangents' unit.
@@ -138,7 +141,9 @@ s32 hermite(s32 x, const s8 *p) {
     const s32 h10 = t3 - 2 * t2 + t;
     const s32 h01 = -2 * t3 + 3 * t2;
     const s32 h11 = t3 - t2;
-    return (y0 * h00 + (m0 * h10 / 1024) * w + (m1 * h11 / 1024) * w + y1 * h01) / 1024;
+    // Both tangent terms take the width; summed first they take it once (no
+    // term comes near overflow: |m| <= 3 * 16320, h10 and |h11| <= 152).
+    return (y0 * h00 + (m0 * h10 / 1024 + m1 * h11 / 1024) * w + y1 * h01) / 1024;
 }
 
 template <int N>

@@ -238,8 +238,8 @@ void MIXER_UpdateRawInputs() {
 namespace {
 // The steps of a run take the run's trim table; the public operations, which
 // pages also call between runs, look the trims up as they go (table null).
-void apply_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, const TrimTable *trims) {
-    if (is_free(*mixer) || mixer->dest >= NUM_CHANNELS) return;
+// A mixer in use aimed at a channel; eval_mixers has checked both already.
+void apply_used_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, const TrimTable *trims) {
     if (!switch_is_on(values, mixer->sw)) return;
     const bool inverted = MIXER_SRC_IS_INV(mixer->src);
     s32 v = source_value(values, MIXER_SRC(mixer->src));
@@ -255,6 +255,11 @@ void apply_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, 
     dest = clamp(result, -32768, 32767);
 }
 
+void apply_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, const TrimTable *trims) {
+    if (is_free(*mixer) || mixer->dest >= NUM_CHANNELS) return;
+    apply_used_mixer(mixer, values, orig_value, trims);
+}
+
 void eval_mixers(s32 *values, const TrimTable *trims) {
     s32 orig[NUM_CHANNELS];
     for (int i = 0; i < NUM_CHANNELS; i++) orig[i] = values[SRC_FIRST_CHANNEL + i];
@@ -262,7 +267,7 @@ void eval_mixers(s32 *values, const TrimTable *trims) {
         const struct Mixer *m = &Model.mixers[i];
         if (is_free(*m)) break;
         if (m->dest >= NUM_CHANNELS) continue;
-        apply_mixer(m, values, &orig[m->dest], trims);
+        apply_used_mixer(m, values, &orig[m->dest], trims);
     }
 }
 
