@@ -160,49 +160,52 @@ s32 above_threshold_ramp(s32 x, s32 t) {
     s32 d = 10000 - t;
     return d <= 0 ? 0 : (x - t) * 10000 / d;
 }
+
+// One evaluator per type, each taking the clamped input. A table keeps the
+// dispatch to one jump, and each evaluator saves only the registers its own
+// arithmetic needs: with every type in one function, even an unshaped input
+// paid for the point curves' register saves.
+using Evaluator = s32 (*)(s32 x, const struct Curve *curve);
+
+s32 eval_none(s32 x, const struct Curve *) {
+    return x;  // not reached: an unshaped input is not clamped
+}
+s32 eval_fixed(s32, const struct Curve *) {
+    return CHAN_MAX_VALUE;
+}
+s32 eval_min_max(s32 x, const struct Curve *curve) {
+    return x < curve->points[0] * 100 ? CHAN_MIN_VALUE : CHAN_MAX_VALUE;
+}
+s32 eval_zero_max(s32 x, const struct Curve *curve) {
+    return x < curve->points[0] * 100 ? 0 : CHAN_MAX_VALUE;
+}
+s32 eval_gt_zero(s32 x, const struct Curve *curve) {
+    const s32 t = curve->points[0] * 100;
+    return x < t ? 0 : above_threshold_ramp(x, t);
+}
+s32 eval_lt_zero(s32 x, const struct Curve *curve) {
+    const s32 t = curve->points[0] * 100;
+    return x > t ? 0 : -below_threshold_ramp(x, t);
+}
+s32 eval_absval(s32 x, const struct Curve *curve) {
+    const s32 t = curve->points[0] * 100;
+    return x < t ? below_threshold_ramp(x, t) : above_threshold_ramp(x, t);
+}
+
+constexpr Evaluator evaluators[] = {
+    eval_none,      eval_fixed,     eval_min_max,   eval_zero_max,   eval_gt_zero,
+    eval_lt_zero,   eval_absval,    expo,           deadband,        point_curve<3>,
+    point_curve<5>, point_curve<7>, point_curve<9>, point_curve<11>, point_curve<13>,
+};
+static_assert(ARRAY_COUNT(evaluators) == CURVE_13POINT + 1);
 }  // namespace
 
 s32 CURVE_Evaluate(s32 value, const struct Curve *curve) {
     unsigned type = CURVE_TYPE(curve);
     if (type == CURVE_NONE) return value;
     s32 x = clamp_input(value);
-    s32 t = curve->points[0] * 100;
-    switch (type) {
-        case CURVE_FIXED:
-            return CHAN_MAX_VALUE;
-        case CURVE_MIN_MAX:
-            return x < t ? CHAN_MIN_VALUE : CHAN_MAX_VALUE;
-        case CURVE_ZERO_MAX:
-            return x < t ? 0 : CHAN_MAX_VALUE;
-        case CURVE_GT_ZERO:
-            return x < t ? 0 : above_threshold_ramp(x, t);
-        case CURVE_LT_ZERO:
-            return x > t ? 0 : -below_threshold_ramp(x, t);
-        case CURVE_ABSVAL:
-            return x < t ? below_threshold_ramp(x, t) : above_threshold_ramp(x, t);
-        case CURVE_EXPO:
-            return expo(x, curve);
-        case CURVE_DEADBAND:
-            return deadband(x, curve);
-        default:
-            break;
-    }
-    switch (type) {
-        case CURVE_3POINT:
-            return point_curve<3>(x, curve);
-        case CURVE_5POINT:
-            return point_curve<5>(x, curve);
-        case CURVE_7POINT:
-            return point_curve<7>(x, curve);
-        case CURVE_9POINT:
-            return point_curve<9>(x, curve);
-        case CURVE_11POINT:
-            return point_curve<11>(x, curve);
-        case CURVE_13POINT:
-            return point_curve<13>(x, curve);
-        default:
-            return x;  // unknown type: an unshaped but clamped input
-    }
+    if (type >= ARRAY_COUNT(evaluators)) return x;  // unknown type: an unshaped but clamped input
+    return evaluators[type](x, curve);
 }
 
 unsigned CURVE_NumPoints(const struct Curve *curve) {
