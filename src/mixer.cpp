@@ -214,7 +214,10 @@ void MIXER_Init() {
 
 void MIXER_UpdateRawInputs() {
     s32 fresh[NUM_TX_INPUTS + 1] = {};
-    for (int i = 1; i <= NUM_TX_INPUTS; i++) fresh[i] = CHAN_ReadInput((int)MIXER_MapChannel((unsigned)i));
+    // The stick mode only swaps among the four sticks: the other inputs are
+    // read as they stand, without judging the mode again for each.
+    for (int i = 1; i <= NUM_TX_INPUTS; i++)
+        fresh[i] = CHAN_ReadInput(i <= 4 ? (int)MIXER_MapChannel((unsigned)i) : i);
     // The trainer switch is judged on the sticks and switches as they are now
     // (a channel source reads that channel's value of the last run).
     const unsigned sw = MIXER_SRC(Model.train_sw);
