@@ -35,19 +35,12 @@
 
 #include "protocol/protocol.h"
 #include "protocol/spi/nrf24l01.h"
+#include "bench_support.h"
 #include "target.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path emulator() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return {};
-    self[n] = 0;
-    return fs::path(self).parent_path() / "tarvix-emu";
-}
-
 u64 now_us() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -80,7 +73,7 @@ std::string run_command(const fs::path &emu, const fs::path &dir, const char *sc
 }
 
 void BM_HeadlessDevoRealTime(benchmark::State &state) {
-    const fs::path emu = emulator();
+    const fs::path emu = bench::emulator();
     if (!fs::exists(emu)) {
         state.SkipWithError("tarvix-emu is not built beside this program");
         return;
@@ -102,7 +95,7 @@ void BM_HeadlessDevoRealTime(benchmark::State &state) {
 }
 
 void BM_HeadlessRealTime(benchmark::State &state) {
-    const fs::path emu = emulator();
+    const fs::path emu = bench::emulator();
     if (!fs::exists(emu)) {
         state.SkipWithError("tarvix-emu is not built beside this program");
         return;

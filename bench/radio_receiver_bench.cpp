@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "target.h"
 #include "target/common/emu/chip_model.h"
 #include "target/common/emu/rx_model.h"
@@ -54,11 +55,7 @@ void BM_DecodeDevo(benchmark::State &state) {
         family->heard(&data);
         n++;
     }
-    EmuRxLink l;
-    EMU_RxLink(&l);
-    if (l.missed || l.bad || l.received < state.iterations())
-        state.SkipWithError("the receiver lost the link");
-    EMU_RadioReceiver(0);
+    bench::expect_link_kept(state);
 }
 
 // AFHDS-2A: a bind packet with the hop set listed here, then sticks packets
@@ -96,26 +93,14 @@ void BM_DecodeAfhds2a(benchmark::State &state) {
         family->heard(&data);
         n++;
     }
-    EmuRxLink l;
-    EMU_RxLink(&l);
-    if (l.missed || l.bad || l.received < state.iterations())
-        state.SkipWithError("the receiver lost the link");
-    EMU_RadioReceiver(0);
+    bench::expect_link_kept(state);
     AIR_ReplyClear();
-}
-
-fs::path emulator() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return {};
-    self[n] = 0;
-    return fs::path(self).parent_path() / "tarvix-emu";
 }
 
 const char *const real_time_protocols[] = {"DEVO", "DSMX", "FrskyX", "AFHDS-2A", "Bayang"};
 
 void BM_ReceiverRealTime(benchmark::State &state) {
-    const fs::path emu = emulator();
+    const fs::path emu = bench::emulator();
     if (!fs::exists(emu)) {
         state.SkipWithError("tarvix-emu is not built beside this program");
         return;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "protocol/spi/nrf24l01.h"
+#include "bench_support.h"
 #include "target.h"
 #include "target/common/emu/chip_model.h"
 #include "target/common/emu/rx_model.h"
@@ -81,11 +82,7 @@ void BM_DecodeFrskyX(benchmark::State &state) {
         AIR_Take(CC2500, &answer);
         index = index == 46 ? 0 : index + 1;
     }
-    EmuRxLink l;
-    EMU_RxLink(&l);
-    if (l.missed || l.bad || l.received < state.iterations())
-        state.SkipWithError("the receiver lost the link");
-    EMU_RadioReceiver(0);
+    bench::expect_link_kept(state);
 }
 
 // An XN297 frame: address last byte first, whitened; the message bit-reversed
@@ -136,11 +133,7 @@ void BM_DecodeBayang(benchmark::State &state) {
         AIR_Take(NRF24L01, &answer);
         n++;
     }
-    EmuRxLink l;
-    EMU_RxLink(&l);
-    if (l.missed || l.bad || l.received < state.iterations())
-        state.SkipWithError("the receiver lost the link");
-    EMU_RadioReceiver(0);
+    bench::expect_link_kept(state);
 }
 }  // namespace
 

@@ -271,19 +271,27 @@
     for (const [n, pos] of SWITCHES) for (let p = 0; p < pos; p++) names.push(n + p);
     for (let c = 1; c <= NUM_CHANNELS; c++) names.push("Ch" + c);
     const panel = $("panel");
-    names.forEach((n) => {
-      const label = document.createElement("div");
-      label.className = "name";
-      label.textContent = n;
-      const bar = document.createElement("div");
-      bar.className = "bar";
-      const fill = document.createElement("div");
-      bar.append(fill);
-      const value = document.createElement("div");
-      value.className = "value";
-      panel.append(label, bar, value);
-      panelCells.push({ value, fill, shown: null });
-    });
+    names.forEach((n) => panelCells.push({ ...barRow(panel, n), shown: null }));
+  }
+  // One row of a panel: the name, a bar with its fill, the value.
+  function barRow(parent, name) {
+    const label = document.createElement("div");
+    label.className = "name";
+    label.textContent = name;
+    const bar = document.createElement("div");
+    bar.className = "bar";
+    const fill = document.createElement("div");
+    bar.append(fill);
+    const value = document.createElement("div");
+    value.className = "value";
+    parent.append(label, bar, value);
+    return { bar, fill, value };
+  }
+  // The fill of a bar centred on 0 whose ends are -span and +span.
+  function setFill(fill, v, span) {
+    const c = Math.max(-span, Math.min(span, v));
+    fill.style.left = (50 + Math.min(c, 0) * 50 / span) + "%";
+    fill.style.width = Math.abs(c) * 50 / span + "%";
   }
   function showPanel(panel) {
     state.inputs = Array.from(panel.subarray(0, NUM_INPUTS));
@@ -293,9 +301,7 @@
       if (cell.shown === panel[i]) continue;
       cell.shown = panel[i];
       cell.value.textContent = (panel[i] / 100).toFixed(2).padStart(7) + "%";
-      const v = Math.max(-10000, Math.min(10000, panel[i]));
-      cell.fill.style.left = (50 + Math.min(v, 0) / 200) + "%";
-      cell.fill.style.width = Math.abs(v) / 200 + "%";
+      setFill(cell.fill, panel[i], 10000);
     }
     showControls();
   }
@@ -321,19 +327,7 @@
     title.textContent = "Receiver";
     const bars = document.createElement("div");
     bars.className = "servos";
-    for (let c = 1; c <= NUM_CHANNELS; c++) {
-      const label = document.createElement("div");
-      label.className = "name";
-      label.textContent = "Ch" + c;
-      const bar = document.createElement("div");
-      bar.className = "bar";
-      const fill = document.createElement("div");
-      bar.append(fill);
-      const value = document.createElement("div");
-      value.className = "value";
-      bars.append(label, bar, value);
-      rxCells.push({ bar, fill, value, shown: undefined });
-    }
+    for (let c = 1; c <= NUM_CHANNELS; c++) rxCells.push({ ...barRow(bars, "Ch" + c), shown: undefined });
     rxLinkText = document.createElement("div");
     rxLinkText.id = "receiver-link";
     rxFields = document.createElement("div");
@@ -380,9 +374,7 @@
       cell.shown = v;
       cell.bar.classList.toggle("off", v === null);
       cell.value.textContent = v === null ? "-" : String(v);
-      const c = v === null ? 0 : Math.max(-SERVO_SPAN, Math.min(SERVO_SPAN, v));
-      cell.fill.style.left = (50 + Math.min(c, 0) * 50 / SERVO_SPAN) + "%";
-      cell.fill.style.width = Math.abs(c) * 50 / SERVO_SPAN + "%";
+      setFill(cell.fill, v === null ? 0 : v, SERVO_SPAN);
     });
   }
 
