@@ -16,9 +16,15 @@
 // BM_HostTimer150us: the host timer the window uses, with real radio time,
 // driving a protocol callback every 150 us that sends a 16-byte NRF24L01
 // packet to the bench chip and reads its status, as an NRF protocol would.
-// Counters: CPU of the process per wall time (aim: under 10 % of one core)
-// and the lateness of the callbacks against their due times, 50th and 99th
-// percentile and the worst, in microseconds (aim for the 99th: under 200).
+// Counters: CPU of the process per wall time (aim: under 5 % of one core);
+// the lateness of the callbacks against their due times as the firmware
+// sees it (fw_late_*: its clock at the callback's start, the time its radio
+// trace and the chip models use) and as the host does (late_*: the host's
+// time of day at the callback's start), 50th and 99th percentile and the
+// worst, in microseconds (aim for the 99th: under 200); host wake-ups and
+// callback runs per second. The window wakes for the protocol at most once
+// a millisecond and runs what has come due since at its own microsecond, so
+// the host's lateness is up to a millisecond by design.
 // The second case measures the timer alone (a callback that only returns).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -137,14 +143,17 @@ void BM_HeadlessRealTime(benchmark::State &state) {
 constexpr u16 PERIOD_US = 150;
 u64 next_due;
 u64 measure_from;
-std::vector<u32> lateness;  // reserved up front: no heap in the callback
+std::vector<u32> lateness, fw_lateness;  // reserved up front: no heap in the callback
 size_t late_count;
 bool send_packets;
 
 u16 nrf_cb() {
     u64 now = now_us();
-    if (now >= measure_from && late_count < lateness.size())
-        lateness[late_count++] = (u32)(now > next_due ? now - next_due : 0);
+    u64 fw_now = EMU_ClockMicros();
+    if (now >= measure_from && late_count < lateness.size()) {
+        lateness[late_count] = (u32)(now > next_due ? now - next_due : 0);
+        fw_lateness[late_count++] = (u32)(fw_now > next_due ? fw_now - next_due : 0);
+    }
     next_due += PERIOD_US;
     if (!send_packets) return PERIOD_US;
     static const u8 payload[16] = {0x55, 0x0F, 0x71, 0x0C};
@@ -180,6 +189,7 @@ void BM_HostTimer150us(benchmark::State &state) {
     NRF24L01_Initialize();
     NRF24L01_SetTxRxMode(TX_EN);
     lateness.assign(seconds * 1000000 / PERIOD_US + 1000, 0);
+    fw_lateness.assign(lateness.size(), 0);
     static bool clock_started = false;
     if (!clock_started) CLOCK_Init();  // one host timer per process
     clock_started = true;
@@ -192,23 +202,30 @@ void BM_HostTimer150us(benchmark::State &state) {
         CLOCK_StartTimer(PERIOD_US, nrf_cb);
         wait_until(measure_from);
         double cpu0 = cpu_seconds();
+        u32 wakeups0 = EMU_ClockWakeups();
         u64 t0 = now_us();
         wait_until(t0 + seconds * 1000000);
         double cpu = cpu_seconds() - cpu0;
         double wall = (double)(now_us() - t0) / 1e6;
+        u32 wakeups = EMU_ClockWakeups() - wakeups0;
         CLOCK_StopTimer();
         const size_t n = late_count;
         if (n == 0) {
             state.SkipWithError("no callback ran");
             break;
         }
-        u32 *l = lateness.data();
+        u32 *l = lateness.data(), *f = fw_lateness.data();
         std::sort(l, l + n);
+        std::sort(f, f + n);
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["late_p50_us"] = l[n / 2];
         state.counters["late_p99_us"] = l[n * 99 / 100];
         state.counters["late_max_us"] = l[n - 1];
+        state.counters["fw_late_p50_us"] = f[n / 2];
+        state.counters["fw_late_p99_us"] = f[n * 99 / 100];
+        state.counters["fw_late_max_us"] = f[n - 1];
         state.counters["runs_per_s"] = (double)n / wall;
+        state.counters["wakeups_per_s"] = wakeups / wall;
     }
     EMU_RadioBench(RADIO_BENCH_OFF);
     EMU_ClockSetRadioReal(0);

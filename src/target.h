@@ -47,8 +47,11 @@ void EMU_ClockSetRadioReal(int on);
 int EMU_ClockRadioReal();
 // The host layer's microsecond clock: on the virtual clock the same instant as
 // CLOCK_getms (the microseconds within the millisecond move only with real
-// radio time); in the window the time of day.
+// radio time); in the window the time of day, and with real radio time, while
+// a protocol callback runs, that callback's due time (never going back).
 u64 EMU_ClockMicros();
+// Window: how many times the host timer has woken the tick (tests).
+u32 EMU_ClockWakeups();
 
 // ---------------------------------------------------------------- screen surface
 enum DrawDirection { DRAW_NWSE = 0, DRAW_SWNE = 1 };

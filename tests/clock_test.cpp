@@ -313,3 +313,90 @@ TEST(RealTick, RunsOnTheMainThreadAtTheStatedRates) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exit(run_real_tick()), ::testing::ExitedWithCode(0), "");
 }
+
+// The real tick with real radio time, as the window runs it: a protocol
+// callback every 150 us. Each run sees the firmware clock at its own due
+// time to the microsecond (the radio trace and the chip models read that
+// clock), never before the host reaches it, on the main thread; the host
+// timer wakes for the protocol at most about once a millisecond, not once a
+// callback; and the firmware clock never goes back, also while the main
+// thread reads it between the runs.
+namespace {
+constexpr u16 RADIO_PERIOD_US = 150;
+volatile u64 radio_next_due;
+volatile u64 main_last_read;  // the latest firmware time the main thread read
+volatile u32 radio_runs;
+volatile int radio_fault;
+
+u64 host_now_us() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (u64)ts.tv_sec * 1000000 + (u64)ts.tv_nsec / 1000;
+}
+
+u16 radio_cb() {
+    u64 fw = EMU_ClockMicros();
+    u64 due = radio_next_due;
+    if (syscall(SYS_gettid) != main_tid || !CLOCK_InTick()) radio_fault = 1;
+    if (host_now_us() < due) radio_fault = 2;  // ran before its time
+    if (fw < main_last_read) radio_fault = 3;  // the clock went back
+    // While the main thread stays off the clock, each run is a whole period
+    // after the one before to the microsecond (the first: not before the
+    // period after the start); a read between two runs may only hold a run
+    // later.
+    if (main_last_read == 0 && radio_runs > 0 ? fw != due : fw < due) radio_fault = 4;
+    if (radio_runs == 0) due = fw;
+    if (CLOCK_getms() != (u32)(fw / 1000)) radio_fault = 5;
+    radio_next_due = due + RADIO_PERIOD_US;
+    radio_runs = radio_runs + 1;
+    return RADIO_PERIOD_US;
+}
+
+// Sleeps `ms` of host time without looking at the firmware's clock.
+void sleep_host_ms(u32 ms) {
+    u64 end = host_now_us() + (u64)ms * 1000;
+    for (u64 t = host_now_us(); t < end; t = host_now_us()) {
+        struct timespec ts = {0, (long)((end - t) * 1000)};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+int run_real_radio_tick() {
+    EMU_ClockSetVirtual(0);
+    EMU_ClockSetRadioReal(1);
+    main_tid = (pid_t)syscall(SYS_gettid);
+    CLOCK_Init();
+    sleep_host_ms(150);  // the host timer's first expiry comes after 100 ms
+    block_tick(true);
+    radio_next_due = EMU_ClockMicros() + RADIO_PERIOD_US;
+    CLOCK_StartTimer(RADIO_PERIOD_US, radio_cb);
+    block_tick(false);
+
+    // At least 1000 runs; the wake-ups they took, against the host time.
+    u32 woke0 = EMU_ClockWakeups();
+    u64 t0 = host_now_us();
+    while (radio_runs < 1000 && !radio_fault) {
+        if (host_now_us() - t0 > 60000000) return 30;  // the tick stopped
+        sleep_host_ms(10);
+    }
+    u32 woke = EMU_ClockWakeups() - woke0;
+    u64 elapsed_ms = (host_now_us() - t0) / 1000;
+    if (radio_fault) return 10 + radio_fault;
+    if (woke > elapsed_ms + elapsed_ms / 4 + 5) return 20;  // a wake-up per run, not per millisecond
+
+    // The main thread reading the clock between runs.
+    u32 runs0 = radio_runs;
+    while (radio_runs - runs0 < 1000 && !radio_fault) {
+        if (host_now_us() - t0 > 120000000) return 31;
+        main_last_read = EMU_ClockMicros();
+    }
+    if (radio_fault) return 40 + radio_fault;
+    CLOCK_StopTimer();
+    return 0;
+}
+}  // namespace
+
+TEST(RealTick, RealRadioTimeRunsEachCallbackAtItsMicrosecond) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit(run_real_radio_tick()), ::testing::ExitedWithCode(0), "");
+}

@@ -24,12 +24,20 @@
 // (every protocol runs 1000 times slower). With real radio time
 // (EMU_ClockSetRadioReal) the protocol timer keeps a due time in
 // microseconds: the headless clock runs the callback at that exact virtual
-// microsecond between two 1 ms ticks, and the window arms the same host timer
-// (nanosecond resolution) for it. The window's guarantee does not change: a
-// protocol run is one more expiry of the same timer, delivered as the same
+// microsecond between two 1 ms ticks. The window runs each callback at its
+// exact microsecond too, as the firmware sees it: while a callback runs, the
+// firmware's clock (and so the radio trace and the chip models) reads the
+// callback's due time, and the host timer wakes for the protocol at most
+// once a millisecond, running every callback that has come due since. A
+// wake-up costs far more than a callback (most of it the host's task
+// switch), so a 150 us protocol costs a wake-up a millisecond instead of six
+// or seven. The window's guarantee does not change: a protocol run is one
+// more piece of work of the same timer's expiry, delivered as the same
 // signal to the main thread, so it still only interrupts firmware code and
-// never runs beside it. The millisecond clock and the two periodic slots keep
-// their schedule in both modes.
+// never runs beside it. The firmware's clock never goes back: a callback due
+// before the latest time firmware code has read runs at that time instead.
+// The millisecond clock and the two periodic slots keep their schedule in
+// both modes.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -57,6 +65,13 @@ volatile u64 virtual_us;  // the same instant in microseconds; virtual_us / 1000
 volatile int radio_real;
 volatile u64 proto_due_us;  // due time of the protocol timer with real radio time
 volatile sig_atomic_t in_tick;
+// Window with real radio time: the firmware's microsecond while a protocol
+// callback runs (0 outside one), the latest microsecond the firmware has
+// been given, and the host time of the last wake-up that ran the protocol.
+volatile u64 callback_us;
+volatile u64 given_us;
+volatile u64 protocol_woke_us;
+volatile u32 host_wakeups;  // timer expiries handled (tests)
 int tick_running;
 timer_t host_timer;
 
@@ -88,6 +103,20 @@ u32 host_seconds() {
     return (u32)(ts.tv_sec + local_offset);
 }
 
+// The window's firmware clock with real radio time: the running callback's
+// due time, else the host's, never earlier than what it gave before.
+u64 firmware_us() {
+    u64 t = callback_us ? callback_us : host_us();
+    u64 given = given_us;
+    if (t < given) return given;
+    given_us = t;
+    return t;
+}
+
+bool window_radio_real() {
+    return radio_real && !virtual_clock;
+}
+
 // A due time is reached when now - due, read as signed, is not negative; this
 // keeps working across the 32-bit wrap of the millisecond count.
 bool reached(u32 now, u32 due) {
@@ -110,13 +139,36 @@ void run_protocol_us(u64 next_tick_us) {
     proto_due_us = next ? proto_due_us + next : next_tick_us;
 }
 
+// The window's protocol runs with real radio time: every callback due by
+// `now_us`, each at its own microsecond. A callback that keeps returning tiny
+// delays cannot hold the tick: at most 1000 runs a wake-up, and what is then
+// still owed follows at the next one.
+constexpr int MAX_RUNS_PER_WAKEUP = 1000;
+void run_due_protocol(u64 now_us) {
+    for (int runs = 0; runs < MAX_RUNS_PER_WAKEUP && protocol_armed() && proto_due_us <= now_us; runs++) {
+        u64 at = proto_due_us;
+        if (at < given_us) at = given_us;
+        given_us = at;
+        callback_us = at;
+        run_protocol_us(at + 1000);
+        callback_us = 0;
+    }
+    protocol_woke_us = now_us;
+}
+
 // One tick of work: at most one run of each step. Due times advance from the
 // previous due time, so runs missed during a stall are caught up one per tick.
 void alarm_handler() {
     in_tick = 1;
-    u32 now = CLOCK_getms();
+    // The window's firmware clock stands at what the firmware was last given
+    // until firmware code reads it, so the tick's own look at the time is
+    // the host's: it must not move the clock past the callbacks it runs.
+    bool window_real = window_radio_real();
+    u32 now = window_real ? host_ms() : CLOCK_getms();
     u16 (*cb)() = timer_callback;
-    if (radio_real) {
+    if (window_real) {
+        run_due_protocol(host_us());
+    } else if (radio_real) {
         u64 now_us = EMU_ClockMicros();
         if (protocol_armed() && proto_due_us <= now_us) run_protocol_us(now_us + 1000);
     } else if (cb && (timer_enable & (1 << LAST_PRIORITY)) && reached(now, msec_cbtime[LAST_PRIORITY])) {
@@ -152,6 +204,9 @@ volatile int first_tick_done;
 
 // An overdue protocol run with real radio time is caught up this soon.
 constexpr u32 PROTOCOL_CATCH_UP_US = 20;
+// The window wakes for the protocol at most this often; the callbacks due
+// in between run at the next wake-up, each at its own microsecond.
+constexpr u64 PROTOCOL_WAKE_SPACING_US = 1000;
 
 void program_timer_us(u64 us) {
     struct itimerspec its = {};
@@ -162,7 +217,7 @@ void program_timer_us(u64 us) {
 
 void schedule_next() {
     if (!tick_running || virtual_clock || !first_tick_done) return;
-    u32 now = CLOCK_getms();
+    u32 now = host_ms();  // the window only: the host timer counts host time
     u32 wait = MAX_SLEEP_MS;
     for (int i = 0; i <= LAST_PRIORITY; i++) {
         if (!(timer_enable & (1 << i))) continue;
@@ -174,9 +229,14 @@ void schedule_next() {
     u64 wait_us = (u64)wait * 1000;
     if (radio_real && protocol_armed()) {
         // The host timer takes nanoseconds, so the protocol's own due time is
-        // armed as it is instead of being rounded to the next millisecond.
+        // armed as it is instead of being rounded to the next millisecond,
+        // but no sooner than a wake-up spacing after the last protocol
+        // wake-up. Runs still owed after a full wake-up follow at once.
         u64 now_us = host_us();
-        u64 d = proto_due_us > now_us ? proto_due_us - now_us : 0;
+        u64 at = proto_due_us;
+        u64 spaced = protocol_woke_us + PROTOCOL_WAKE_SPACING_US;
+        if (at > now_us && at < spaced) at = spaced;
+        u64 d = at > now_us ? at - now_us : 0;
         if (d < PROTOCOL_CATCH_UP_US) d = PROTOCOL_CATCH_UP_US;
         if (d < wait_us) wait_us = d;
     }
@@ -186,6 +246,7 @@ void schedule_next() {
 void tick_signal(int) {
     int saved = errno;
     if (!virtual_clock) {
+        host_wakeups = host_wakeups + 1;
         first_tick_done = 1;
         alarm_handler();
         schedule_next();
@@ -246,7 +307,9 @@ void CLOCK_Init() {
 }
 
 u32 CLOCK_getms() {
-    return virtual_clock ? virtual_ms : host_ms();
+    if (virtual_clock) return virtual_ms;
+    if (radio_real) return (u32)(firmware_us() / 1000);
+    return host_ms();
 }
 
 void CLOCK_SetMsecCallback(int cb, u32 msec) {
@@ -346,7 +409,12 @@ int EMU_ClockRadioReal() {
 }
 
 u64 EMU_ClockMicros() {
-    return virtual_clock ? virtual_us : host_us();
+    if (virtual_clock) return virtual_us;
+    return radio_real ? firmware_us() : host_us();
+}
+
+u32 EMU_ClockWakeups() {
+    return host_wakeups;
 }
 
 namespace {
