@@ -173,6 +173,27 @@ TEST_F(Controls, SwitchKeysCycleThroughPositions) {
     }
 }
 
+// A counter set beyond the keys' 0..5 (a test, a back-end writing the record)
+// still reads as the position it stands for.
+TEST_F(Controls, SwitchCounterBeyondTheKeysReadsItsPosition) {
+    struct Case {
+        int Gui::*counter;
+        int value;
+        int first, positions;  // the switch's inputs
+        int on;                // the one that reads on
+    } cases[] = {
+        {&Gui::fmod, 6, 25, 3, 25}, {&Gui::fmod, 7, 25, 3, 26}, {&Gui::fmod, 11, 25, 3, 27},
+        {&Gui::hold, 6, 28, 2, 28}, {&Gui::hold, 9, 28, 2, 29},
+    };
+    for (const Case &c : cases) {
+        gui.*c.counter = c.value;
+        for (int i = c.first; i < c.first + c.positions; i++)
+            EXPECT_EQ(CHAN_ReadInput(i), i == c.on ? 10000 : -10000)
+                << "counter " << c.value << " input " << i;
+        gui.*c.counter = 0;
+    }
+}
+
 TEST_F(Controls, AileronDualRateKeepsItsCopy) {
     tap('v', 2);
     EXPECT_EQ(gui.ail_dr, 2);
