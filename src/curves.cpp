@@ -3,6 +3,8 @@
 // mixer computes. Every division truncates toward zero.
 #include "curves.h"
 
+#include <utility>
+
 #include "config/language.h"
 #include "target.h"
 
@@ -147,8 +149,13 @@ s32 hermite(s32 x, const s8 *p) {
 }
 
 template <int N>
-s32 point_curve(s32 x, const struct Curve *curve) {
-    return CURVE_SMOOTHING(curve) ? hermite<N>(x, curve->points) : interpolate<N>(x, curve->points);
+s32 straight_curve(s32 x, const struct Curve *curve) {
+    return interpolate<N>(x, curve->points);
+}
+
+template <int N>
+s32 smooth_curve(s32 x, const struct Curve *curve) {
+    return hermite<N>(x, curve->points);
 }
 
 s32 below_threshold_ramp(s32 x, s32 t) {
@@ -161,15 +168,13 @@ s32 above_threshold_ramp(s32 x, s32 t) {
     return d <= 0 ? 0 : (x - t) * 10000 / d;
 }
 
-// One evaluator per type, each taking the clamped input. A table keeps the
-// dispatch to one jump, and each evaluator saves only the registers its own
-// arithmetic needs: with every type in one function, even an unshaped input
-// paid for the point curves' register saves.
+// One evaluator per type, each taking the clamped input, and for the point
+// curves one per smoothing. A table keeps the dispatch to one jump, and each
+// evaluator saves only the registers its own arithmetic needs: with every
+// type in one function, even an unshaped input paid for the point curves'
+// register saves, and a smoothed curve for the straight one's.
 using Evaluator = s32 (*)(s32 x, const struct Curve *curve);
 
-s32 eval_none(s32 x, const struct Curve *) {
-    return x;  // not reached: an unshaped input is not clamped
-}
 s32 eval_fixed(s32, const struct Curve *) {
     return CHAN_MAX_VALUE;
 }
@@ -192,20 +197,54 @@ s32 eval_absval(s32 x, const struct Curve *curve) {
     return x < t ? below_threshold_ramp(x, t) : above_threshold_ramp(x, t);
 }
 
-constexpr Evaluator evaluators[] = {
-    eval_none,      eval_fixed,     eval_min_max,   eval_zero_max,   eval_gt_zero,
-    eval_lt_zero,   eval_absval,    expo,           deadband,        point_curve<3>,
-    point_curve<5>, point_curve<7>, point_curve<9>, point_curve<11>, point_curve<13>,
+constexpr unsigned NUM_TYPES = CURVE_13POINT + 1;
+// Row 0 without smoothing, row 1 with it (only the point curves differ).
+constexpr Evaluator shapes[2][NUM_TYPES] = {
+    {nullptr, eval_fixed, eval_min_max, eval_zero_max, eval_gt_zero, eval_lt_zero, eval_absval, expo,
+     deadband, straight_curve<3>, straight_curve<5>, straight_curve<7>, straight_curve<9>, straight_curve<11>,
+     straight_curve<13>},
+    {nullptr, eval_fixed, eval_min_max, eval_zero_max, eval_gt_zero, eval_lt_zero, eval_absval, expo,
+     deadband, smooth_curve<3>, smooth_curve<5>, smooth_curve<7>, smooth_curve<9>, smooth_curve<11>,
+     smooth_curve<13>},
 };
-static_assert(ARRAY_COUNT(evaluators) == CURVE_13POINT + 1);
+
+// The table is indexed by the whole type byte (type and smoothing bit), so
+// the dispatch needs no test: an unshaped input is passed on as it is, an
+// unknown type gives the input clamped, every other type clamps and shapes.
+template <Evaluator Shape>
+s32 clamped(s32 value, const struct Curve *curve) {
+    return Shape(clamp_input(value), curve);
+}
+s32 unshaped(s32 value, const struct Curve *) {
+    return value;
+}
+s32 unknown(s32 value, const struct Curve *) {
+    return clamp_input(value);
+}
+
+template <unsigned Row, unsigned Type>
+constexpr Evaluator evaluator_for() {
+    if constexpr (Type == CURVE_NONE)
+        return unshaped;
+    else if constexpr (Type >= NUM_TYPES)
+        return unknown;
+    else
+        return clamped<shapes[Row][Type]>;
+}
+
+struct EvaluatorTable {
+    Evaluator of[256];
+};
+template <unsigned... Byte>
+constexpr EvaluatorTable make_evaluators(std::integer_sequence<unsigned, Byte...>) {
+    return {{evaluator_for<Byte / CURVE_SMOOTH, Byte % CURVE_SMOOTH>()...}};
+}
+constexpr EvaluatorTable evaluators = make_evaluators(std::make_integer_sequence<unsigned, 256>{});
+static_assert(CURVE_SMOOTH == 0x80 && sizeof(Curve::type) == 1, "the type byte picks the row and the type");
 }  // namespace
 
 s32 CURVE_Evaluate(s32 value, const struct Curve *curve) {
-    unsigned type = CURVE_TYPE(curve);
-    if (type == CURVE_NONE) return value;
-    s32 x = clamp_input(value);
-    if (type >= ARRAY_COUNT(evaluators)) return x;  // unknown type: an unshaped but clamped input
-    return evaluators[type](x, curve);
+    return evaluators.of[curve->type](value, curve);
 }
 
 unsigned CURVE_NumPoints(const struct Curve *curve) {
