@@ -141,11 +141,12 @@ s32 hermite(s32 x, const s8 *p) {
     const s32 t3 = (s32)((u32)t2 * (u32)t / 1024);
     const s32 h00 = 2 * t3 - 3 * t2 + 1024;
     const s32 h10 = t3 - 2 * t2 + t;
-    const s32 h01 = -2 * t3 + 3 * t2;
     const s32 h11 = t3 - t2;
+    // The end points' weights h00 and h01 = 1024 - h00 sum to 1024, so
+    // y0 * h00 + y1 * h01 is y1 * 1024 + (y0 - y1) * h00, one product less.
     // Both tangent terms take the width; summed first they take it once (no
     // term comes near overflow: |m| <= 3 * 16320, h10 and |h11| <= 152).
-    return (y0 * h00 + (m0 * h10 / 1024 + m1 * h11 / 1024) * w + y1 * h01) / 1024;
+    return (y1 * 1024 + (y0 - y1) * h00 + (m0 * h10 / 1024 + m1 * h11 / 1024) * w) / 1024;
 }
 
 template <int N>
