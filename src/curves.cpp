@@ -98,6 +98,22 @@ s32 interpolate(s32 x, const s8 *p) {
 // times their neighbouring secant so the spline stays monotone wherever the
 // points are; extremes and flat parts get a flat tangent. The end points take
 // their one secant.
+// With secants that are whole multiples of an even step (13 points: every
+// secant is 64 times a point difference), the mean is exact and the two tests
+// "|m| * 1024 >= 3073 * |d|" come down to comparing one size with five times
+// the other: 512 * (b0 + b1) >= 3073 * b0 is b1 >= 5 * b0 + b0 / 512, and
+// with 1 <= b0 <= 255 that is b1 > 5 * b0. Checked for every pair below.
+constexpr bool five_times_test_holds() {
+    for (u32 b0 = 1; b0 <= 255; b0++)
+        for (u32 b1 = 1; b1 <= 255; b1++) {
+            const u32 a0 = 64 * b0, a1 = 64 * b1, am = (a0 + a1) / 2;
+            if ((am * 1024 >= 3073 * a0) != (a1 > 5 * a0)) return false;
+        }
+    return true;
+}
+static_assert(five_times_test_holds());
+
+template <int N>
 inline s32 inner_tangent(s32 d0, s32 d1) {
     // A secant is at most 255 * 1024 / 16 = 16320 either way, so the product
     // cannot overflow: it is at most 0 when either is 0 or their signs differ.
@@ -108,7 +124,11 @@ inline s32 inner_tangent(s32 d0, s32 d1) {
     // sizes are worked unsigned and the sign is put back once.
     const u32 a0 = (u32)(d0 < 0 ? -d0 : d0), a1 = (u32)(d1 < 0 ? -d1 : d1);
     const u32 am = (a0 + a1) / 2;
-    const u32 size = am * 1024 >= 3073 * a0 ? 3 * a0 : am * 1024 >= 3073 * a1 ? 3 * a1 : am;
+    u32 size;
+    if constexpr (1024 % Points<N>::dx == 0 && 1024 / Points<N>::dx == 64)
+        size = a1 > 5 * a0 ? 3 * a0 : a0 > 5 * a1 ? 3 * a1 : am;
+    else
+        size = am * 1024 >= 3073 * a0 ? 3 * a0 : am * 1024 >= 3073 * a1 ? 3 * a1 : am;
     return d0 < 0 ? -(s32)size : (s32)size;
 }
 
@@ -131,8 +151,8 @@ s32 hermite(s32 x, const s8 *p) {
     const s32 y0 = p[i] * 100, y1 = p[i + 1] * 100;
     // The segment's own secant serves both of its end points' tangents.
     const s32 d = secant<N>(p, i);
-    const s32 m0 = i == 0 ? d : inner_tangent(secant<N>(p, i - 1), d);
-    const s32 m1 = i + 1 == N - 1 ? d : inner_tangent(d, secant<N>(p, i + 1));
+    const s32 m0 = i == 0 ? d : inner_tangent<N>(secant<N>(p, i - 1), d);
+    const s32 m1 = i + 1 == N - 1 ? d : inner_tangent<N>(d, secant<N>(p, i + 1));
     // x lies in its segment, so t, t2 and t3 are never negative: worked out
     // unsigned, their divisions are plain shifts.
     const u32 dxu = (u32)(x - x0);
