@@ -225,23 +225,28 @@ void MIXER_Init() {
 }
 
 void MIXER_UpdateRawInputs() {
-    s32 fresh[NUM_TX_INPUTS + 1] = {};
+    s32 fresh[NUM_TX_INPUTS + 1];
+    fresh[0] = 0;
     // The stick mode only swaps among the four sticks: the other inputs are
     // read as they stand, without judging the mode again for each.
-    for (int i = 1; i <= NUM_TX_INPUTS; i++)
-        fresh[i] = CHAN_ReadInput(i <= 4 ? (int)MIXER_MapChannel((unsigned)i) : i);
+    for (int i = 1; i <= NUM_STICKS; i++) fresh[i] = CHAN_ReadInput((int)MIXER_MapChannel((unsigned)i));
+    for (int i = NUM_STICKS + 1; i <= NUM_TX_INPUTS; i++) fresh[i] = CHAN_ReadInput(i);
     // The trainer switch is judged on the sticks and switches as they are now
     // (a channel source reads that channel's value of the last run).
     const unsigned sw = MIXER_SRC(Model.train_sw);
     const bool trainer = sw != 0 && switch_is_on(sw <= NUM_TX_INPUTS ? fresh : raw, Model.train_sw);
     const bool stick_trainer = ppm_mode() == PPM_IN_TRAIN2 && trainer;
-    for (int i = 1; i <= NUM_TX_INPUTS; i++) {
-        int j = stick_trainer ? ppm_input_for(i) : -1;
-        if (j < 0) {
-            raw[i] = fresh[i];
-        } else if (ppmSync) {
-            raw[i] = ppm_value(j);
-        }  // a lost trainer signal holds the input where it was
+    if (!stick_trainer) {
+        for (int i = 1; i <= NUM_TX_INPUTS; i++) raw[i] = fresh[i];
+    } else {
+        for (int i = 1; i <= NUM_TX_INPUTS; i++) {
+            int j = ppm_input_for(i);
+            if (j < 0) {
+                raw[i] = fresh[i];
+            } else if (ppmSync) {
+                raw[i] = ppm_value(j);
+            }  // a lost trainer signal holds the input where it was
+        }
     }
     if (ppm_mode() == PPM_IN_SOURCE && ppmSync) {
         int n = Model.num_ppmin & 0x3F;
