@@ -90,7 +90,8 @@ struct TrimTable {
 TrimTable run_trims;
 
 void fill_trim_table(TrimTable *table) {
-    for (auto &v : table->of) v = 0;
+    // Only sources get a trim: the entries past the last source stay 0.
+    for (unsigned i = 0; i < MIXER_NUM_RAW; i++) table->of[i] = 0;
     for (int i = NUM_TRIMS - 1; i >= 0; i--) {  // the first matching trim wins
         unsigned src = MIXER_MapChannel(Model.trims[i].src);
         if (src < MIXER_NUM_RAW) table->of[src] = MIXER_GetTrimValue(i);
@@ -224,23 +225,28 @@ void MIXER_Init() {
     for (auto &r : raw) r = 0;
 }
 
-void MIXER_UpdateRawInputs() {
-    s32 fresh[NUM_TX_INPUTS + 1];
-    fresh[0] = 0;
+namespace {
+void read_inputs(s32 *to) {
     // The stick mode only swaps among the four sticks: the other inputs are
     // read as they stand, without judging the mode again for each.
-    for (int i = 1; i <= NUM_STICKS; i++) fresh[i] = CHAN_ReadInput((int)MIXER_MapChannel((unsigned)i));
-    for (int i = NUM_STICKS + 1; i <= NUM_TX_INPUTS; i++) fresh[i] = CHAN_ReadInput(i);
-    // The trainer switch is judged on the sticks and switches as they are now
-    // (a channel source reads that channel's value of the last run).
-    const unsigned sw = MIXER_SRC(Model.train_sw);
-    const bool trainer = sw != 0 && switch_is_on(sw <= NUM_TX_INPUTS ? fresh : raw, Model.train_sw);
-    const bool stick_trainer = ppm_mode() == PPM_IN_TRAIN2 && trainer;
-    if (!stick_trainer) {
-        for (int i = 1; i <= NUM_TX_INPUTS; i++) raw[i] = fresh[i];
+    for (int i = 1; i <= NUM_STICKS; i++) to[i] = CHAN_ReadInput((int)MIXER_MapChannel((unsigned)i));
+    for (int i = NUM_STICKS + 1; i <= NUM_TX_INPUTS; i++) to[i] = CHAN_ReadInput(i);
+}
+}  // namespace
+
+void MIXER_UpdateRawInputs() {
+    if (ppm_mode() != PPM_IN_TRAIN2) {
+        read_inputs(raw);  // no trainer takes the sticks' place
     } else {
+        s32 fresh[NUM_TX_INPUTS + 1];
+        fresh[0] = 0;
+        read_inputs(fresh);
+        // The trainer switch is judged on the sticks and switches as they are
+        // now (a channel source reads that channel's value of the last run).
+        const unsigned sw = MIXER_SRC(Model.train_sw);
+        const bool trainer = sw != 0 && switch_is_on(sw <= NUM_TX_INPUTS ? fresh : raw, Model.train_sw);
         for (int i = 1; i <= NUM_TX_INPUTS; i++) {
-            int j = ppm_input_for(i);
+            int j = trainer ? ppm_input_for(i) : -1;
             if (j < 0) {
                 raw[i] = fresh[i];
             } else if (ppmSync) {
