@@ -113,15 +113,30 @@ constexpr bool five_times_test_holds() {
 }
 static_assert(five_times_test_holds());
 
+// A tangent as its size and its sign. The weights it is multiplied by have
+// known signs, so the product truncated toward zero is the size's product
+// shifted down with the sign put back: no rounding fix-up for a negative
+// product.
+struct Tangent {
+    u32 size;
+    bool negative;
+};
+
+// m * h / 1024 truncated toward zero, for a weight h >= 0.
+inline s32 weighted(Tangent m, u32 h) {
+    const s32 v = (s32)(m.size * h / 1024);
+    return m.negative ? -v : v;
+}
+
 template <int N>
-inline s32 inner_tangent(s32 d0, s32 d1) {
+inline Tangent inner_tangent(s32 d0, s32 d1) {
     // A secant is at most 255 * 1024 / 16 = 16320 either way, so the product
     // cannot overflow: it is at most 0 when either is 0 or their signs differ.
-    if (d0 * d1 <= 0) return 0;
+    if (d0 * d1 <= 0) return {0, false};
     // d0 and d1 share a sign, so the mean truncated toward zero is that sign
     // times the halved sum of their sizes; it is not 0, so "m * 1024 / d
     // across truncation is above 3072" is "|m| * 1024 >= 3073 * |d|". The
-    // sizes are worked unsigned and the sign is put back once.
+    // sizes are worked unsigned and the sign is kept apart.
     const u32 a0 = (u32)(d0 < 0 ? -d0 : d0), a1 = (u32)(d1 < 0 ? -d1 : d1);
     const u32 am = (a0 + a1) / 2;
     u32 size;
@@ -129,7 +144,12 @@ inline s32 inner_tangent(s32 d0, s32 d1) {
         size = a1 > 5 * a0 ? 3 * a0 : a0 > 5 * a1 ? 3 * a1 : am;
     else
         size = am * 1024 >= 3073 * a0 ? 3 * a0 : am * 1024 >= 3073 * a1 ? 3 * a1 : am;
-    return d0 < 0 ? -(s32)size : (s32)size;
+    return {size, d0 < 0};
+}
+
+// An end point's tangent: the one secant.
+inline Tangent end_tangent(s32 d) {
+    return {(u32)(d < 0 ? -d : d), d < 0};
 }
 
 // The secant from point i to point i + 1, in the tangents' unit.
@@ -137,6 +157,18 @@ template <int N>
 s32 secant(const s8 *p, int i) {
     return (p[i + 1] - p[i]) * 1024 / Points<N>::dx;
 }
+
+// The Hermite weights of the tangents: h10 = t3 - 2 t2 + t is never negative
+// and h11 = t3 - t2 never positive, for every t the segments give (0..1024)
+// with t2 and t3 truncated as below.
+constexpr bool tangent_weight_signs_hold() {
+    for (u32 t = 0; t <= 1024; t++) {
+        const s32 t2 = (s32)(t * t / 1024), t3 = (s32)((u32)t2 * t / 1024);
+        if (t3 - 2 * t2 + (s32)t < 0 || t3 - t2 > 0) return false;
+    }
+    return true;
+}
+static_assert(tangent_weight_signs_hold());
 
 template <int N>
 s32 hermite(s32 x, const s8 *p) {
@@ -151,22 +183,23 @@ s32 hermite(s32 x, const s8 *p) {
     const s32 y0 = p[i] * 100, y1 = p[i + 1] * 100;
     // The segment's own secant serves both of its end points' tangents.
     const s32 d = secant<N>(p, i);
-    const s32 m0 = i == 0 ? d : inner_tangent<N>(secant<N>(p, i - 1), d);
-    const s32 m1 = i + 1 == N - 1 ? d : inner_tangent<N>(d, secant<N>(p, i + 1));
+    const Tangent m0 = i == 0 ? end_tangent(d) : inner_tangent<N>(secant<N>(p, i - 1), d);
+    const Tangent m1 = i + 1 == N - 1 ? end_tangent(d) : inner_tangent<N>(d, secant<N>(p, i + 1));
     // x lies in its segment, so t, t2 and t3 are never negative: worked out
     // unsigned, their divisions are plain shifts.
     const u32 dxu = (u32)(x - x0);
-    const s32 t = (s32)(i == N - 2 ? dxu * 1024 / (u32)last_w : dxu * 1024 / (u32)P::step);
-    const s32 t2 = (s32)((u32)t * (u32)t / 1024);
-    const s32 t3 = (s32)((u32)t2 * (u32)t / 1024);
-    const s32 h00 = 2 * t3 - 3 * t2 + 1024;
-    const s32 h10 = t3 - 2 * t2 + t;
-    const s32 h11 = t3 - t2;
+    const u32 t = i == N - 2 ? dxu * 1024 / (u32)last_w : dxu * 1024 / (u32)P::step;
+    const u32 t2 = t * t / 1024;
+    const u32 t3 = t2 * t / 1024;
+    const s32 h00 = (s32)(2 * t3 + 1024) - (s32)(3 * t2);
+    const u32 h10 = t3 + t - 2 * t2;  // >= 0, see above
+    const u32 h11_size = t2 - t3;     // h11 = t3 - t2 <= 0
     // The end points' weights h00 and h01 = 1024 - h00 sum to 1024, so
     // y0 * h00 + y1 * h01 is y1 * 1024 + (y0 - y1) * h00, one product less.
+    // m1 * h11 / 1024 is -(m1 * |h11| / 1024), truncation being symmetric.
     // Both tangent terms take the width; summed first they take it once (no
     // term comes near overflow: |m| <= 3 * 16320, h10 and |h11| <= 152).
-    return (y1 * 1024 + (y0 - y1) * h00 + (m0 * h10 / 1024 + m1 * h11 / 1024) * w) / 1024;
+    return (y1 * 1024 + (y0 - y1) * h00 + (weighted(m0, h10) - weighted(m1, h11_size)) * w) / 1024;
 }
 
 template <int N>
