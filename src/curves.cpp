@@ -3,6 +3,8 @@
 // mixer computes. Every division truncates toward zero.
 #include "curves.h"
 
+#include <utility>
+
 #include "config/language.h"
 #include "target.h"
 
@@ -96,18 +98,58 @@ s32 interpolate(s32 x, const s8 *p) {
 // times their neighbouring secant so the spline stays monotone wherever the
 // points are; extremes and flat parts get a flat tangent. The end points take
 // their one secant.
-inline s32 inner_tangent(s32 d0, s32 d1) {
+// With secants that are whole multiples of an even step (13 points: every
+// secant is 64 times a point difference), the mean is exact and the two tests
+// "|m| * 1024 >= 3073 * |d|" come down to comparing one size with five times
+// the other: 512 * (b0 + b1) >= 3073 * b0 is b1 >= 5 * b0 + b0 / 512, and
+// with 1 <= b0 <= 255 that is b1 > 5 * b0. Checked for every pair below.
+constexpr bool five_times_test_holds() {
+    for (u32 b0 = 1; b0 <= 255; b0++)
+        for (u32 b1 = 1; b1 <= 255; b1++) {
+            const u32 a0 = 64 * b0, a1 = 64 * b1, am = (a0 + a1) / 2;
+            if ((am * 1024 >= 3073 * a0) != (a1 > 5 * a0)) return false;
+        }
+    return true;
+}
+static_assert(five_times_test_holds());
+
+// A tangent as its size and its sign. The weights it is multiplied by have
+// known signs, so the product truncated toward zero is the size's product
+// shifted down with the sign put back: no rounding fix-up for a negative
+// product.
+struct Tangent {
+    u32 size;
+    bool negative;
+};
+
+// m * h / 1024 truncated toward zero, for a weight h >= 0.
+inline s32 weighted(Tangent m, u32 h) {
+    const s32 v = (s32)(m.size * h / 1024);
+    return m.negative ? -v : v;
+}
+
+template <int N>
+inline Tangent inner_tangent(s32 d0, s32 d1) {
     // A secant is at most 255 * 1024 / 16 = 16320 either way, so the product
     // cannot overflow: it is at most 0 when either is 0 or their signs differ.
-    if (d0 * d1 <= 0) return 0;
+    if (d0 * d1 <= 0) return {0, false};
     // d0 and d1 share a sign, so the mean truncated toward zero is that sign
     // times the halved sum of their sizes; it is not 0, so "m * 1024 / d
     // across truncation is above 3072" is "|m| * 1024 >= 3073 * |d|". The
-    // sizes are worked unsigned and the sign is put back once.
+    // sizes are worked unsigned and the sign is kept apart.
     const u32 a0 = (u32)(d0 < 0 ? -d0 : d0), a1 = (u32)(d1 < 0 ? -d1 : d1);
     const u32 am = (a0 + a1) / 2;
-    const u32 size = am * 1024 >= 3073 * a0 ? 3 * a0 : am * 1024 >= 3073 * a1 ? 3 * a1 : am;
-    return d0 < 0 ? -(s32)size : (s32)size;
+    u32 size;
+    if constexpr (1024 % Points<N>::dx == 0 && 1024 / Points<N>::dx == 64)
+        size = a1 > 5 * a0 ? 3 * a0 : a0 > 5 * a1 ? 3 * a1 : am;
+    else
+        size = am * 1024 >= 3073 * a0 ? 3 * a0 : am * 1024 >= 3073 * a1 ? 3 * a1 : am;
+    return {size, d0 < 0};
+}
+
+// An end point's tangent: the one secant.
+inline Tangent end_tangent(s32 d) {
+    return {(u32)(d < 0 ? -d : d), d < 0};
 }
 
 // The secant from point i to point i + 1, in the tangents' unit.
@@ -115,6 +157,18 @@ template <int N>
 s32 secant(const s8 *p, int i) {
     return (p[i + 1] - p[i]) * 1024 / Points<N>::dx;
 }
+
+// The Hermite weights of the tangents: h10 = t3 - 2 t2 + t is never negative
+// and h11 = t3 - t2 never positive, for every t the segments give (0..1024)
+// with t2 and t3 truncated as below.
+constexpr bool tangent_weight_signs_hold() {
+    for (u32 t = 0; t <= 1024; t++) {
+        const s32 t2 = (s32)(t * t / 1024), t3 = (s32)((u32)t2 * t / 1024);
+        if (t3 - 2 * t2 + (s32)t < 0 || t3 - t2 > 0) return false;
+    }
+    return true;
+}
+static_assert(tangent_weight_signs_hold());
 
 template <int N>
 s32 hermite(s32 x, const s8 *p) {
@@ -129,26 +183,33 @@ s32 hermite(s32 x, const s8 *p) {
     const s32 y0 = p[i] * 100, y1 = p[i + 1] * 100;
     // The segment's own secant serves both of its end points' tangents.
     const s32 d = secant<N>(p, i);
-    const s32 m0 = i == 0 ? d : inner_tangent(secant<N>(p, i - 1), d);
-    const s32 m1 = i + 1 == N - 1 ? d : inner_tangent(d, secant<N>(p, i + 1));
+    const Tangent m0 = i == 0 ? end_tangent(d) : inner_tangent<N>(secant<N>(p, i - 1), d);
+    const Tangent m1 = i + 1 == N - 1 ? end_tangent(d) : inner_tangent<N>(d, secant<N>(p, i + 1));
     // x lies in its segment, so t, t2 and t3 are never negative: worked out
     // unsigned, their divisions are plain shifts.
     const u32 dxu = (u32)(x - x0);
-    const s32 t = (s32)(i == N - 2 ? dxu * 1024 / (u32)last_w : dxu * 1024 / (u32)P::step);
-    const s32 t2 = (s32)((u32)t * (u32)t / 1024);
-    const s32 t3 = (s32)((u32)t2 * (u32)t / 1024);
-    const s32 h00 = 2 * t3 - 3 * t2 + 1024;
-    const s32 h10 = t3 - 2 * t2 + t;
-    const s32 h01 = -2 * t3 + 3 * t2;
-    const s32 h11 = t3 - t2;
+    const u32 t = i == N - 2 ? dxu * 1024 / (u32)last_w : dxu * 1024 / (u32)P::step;
+    const u32 t2 = t * t / 1024;
+    const u32 t3 = t2 * t / 1024;
+    const s32 h00 = (s32)(2 * t3 + 1024) - (s32)(3 * t2);
+    const u32 h10 = t3 + t - 2 * t2;  // >= 0, see above
+    const u32 h11_size = t2 - t3;     // h11 = t3 - t2 <= 0
+    // The end points' weights h00 and h01 = 1024 - h00 sum to 1024, so
+    // y0 * h00 + y1 * h01 is y1 * 1024 + (y0 - y1) * h00, one product less.
+    // m1 * h11 / 1024 is -(m1 * |h11| / 1024), truncation being symmetric.
     // Both tangent terms take the width; summed first they take it once (no
     // term comes near overflow: |m| <= 3 * 16320, h10 and |h11| <= 152).
-    return (y0 * h00 + (m0 * h10 / 1024 + m1 * h11 / 1024) * w + y1 * h01) / 1024;
+    return (y1 * 1024 + (y0 - y1) * h00 + (weighted(m0, h10) - weighted(m1, h11_size)) * w) / 1024;
 }
 
 template <int N>
-s32 point_curve(s32 x, const struct Curve *curve) {
-    return CURVE_SMOOTHING(curve) ? hermite<N>(x, curve->points) : interpolate<N>(x, curve->points);
+s32 straight_curve(s32 x, const struct Curve *curve) {
+    return interpolate<N>(x, curve->points);
+}
+
+template <int N>
+s32 smooth_curve(s32 x, const struct Curve *curve) {
+    return hermite<N>(x, curve->points);
 }
 
 s32 below_threshold_ramp(s32 x, s32 t) {
@@ -161,15 +222,13 @@ s32 above_threshold_ramp(s32 x, s32 t) {
     return d <= 0 ? 0 : (x - t) * 10000 / d;
 }
 
-// One evaluator per type, each taking the clamped input. A table keeps the
-// dispatch to one jump, and each evaluator saves only the registers its own
-// arithmetic needs: with every type in one function, even an unshaped input
-// paid for the point curves' register saves.
+// One evaluator per type, each taking the clamped input, and for the point
+// curves one per smoothing. A table keeps the dispatch to one jump, and each
+// evaluator saves only the registers its own arithmetic needs: with every
+// type in one function, even an unshaped input paid for the point curves'
+// register saves, and a smoothed curve for the straight one's.
 using Evaluator = s32 (*)(s32 x, const struct Curve *curve);
 
-s32 eval_none(s32 x, const struct Curve *) {
-    return x;  // not reached: an unshaped input is not clamped
-}
 s32 eval_fixed(s32, const struct Curve *) {
     return CHAN_MAX_VALUE;
 }
@@ -192,20 +251,54 @@ s32 eval_absval(s32 x, const struct Curve *curve) {
     return x < t ? below_threshold_ramp(x, t) : above_threshold_ramp(x, t);
 }
 
-constexpr Evaluator evaluators[] = {
-    eval_none,      eval_fixed,     eval_min_max,   eval_zero_max,   eval_gt_zero,
-    eval_lt_zero,   eval_absval,    expo,           deadband,        point_curve<3>,
-    point_curve<5>, point_curve<7>, point_curve<9>, point_curve<11>, point_curve<13>,
+constexpr unsigned NUM_TYPES = CURVE_13POINT + 1;
+// Row 0 without smoothing, row 1 with it (only the point curves differ).
+constexpr Evaluator shapes[2][NUM_TYPES] = {
+    {nullptr, eval_fixed, eval_min_max, eval_zero_max, eval_gt_zero, eval_lt_zero, eval_absval, expo,
+     deadband, straight_curve<3>, straight_curve<5>, straight_curve<7>, straight_curve<9>, straight_curve<11>,
+     straight_curve<13>},
+    {nullptr, eval_fixed, eval_min_max, eval_zero_max, eval_gt_zero, eval_lt_zero, eval_absval, expo,
+     deadband, smooth_curve<3>, smooth_curve<5>, smooth_curve<7>, smooth_curve<9>, smooth_curve<11>,
+     smooth_curve<13>},
 };
-static_assert(ARRAY_COUNT(evaluators) == CURVE_13POINT + 1);
+
+// The table is indexed by the whole type byte (type and smoothing bit), so
+// the dispatch needs no test: an unshaped input is passed on as it is, an
+// unknown type gives the input clamped, every other type clamps and shapes.
+template <Evaluator Shape>
+s32 clamped(s32 value, const struct Curve *curve) {
+    return Shape(clamp_input(value), curve);
+}
+s32 unshaped(s32 value, const struct Curve *) {
+    return value;
+}
+s32 unknown(s32 value, const struct Curve *) {
+    return clamp_input(value);
+}
+
+template <unsigned Row, unsigned Type>
+constexpr Evaluator evaluator_for() {
+    if constexpr (Type == CURVE_NONE)
+        return unshaped;
+    else if constexpr (Type >= NUM_TYPES)
+        return unknown;
+    else
+        return clamped<shapes[Row][Type]>;
+}
+
+struct EvaluatorTable {
+    Evaluator of[256];
+};
+template <unsigned... Byte>
+constexpr EvaluatorTable make_evaluators(std::integer_sequence<unsigned, Byte...>) {
+    return {{evaluator_for<Byte / CURVE_SMOOTH, Byte % CURVE_SMOOTH>()...}};
+}
+constexpr EvaluatorTable evaluators = make_evaluators(std::make_integer_sequence<unsigned, 256>{});
+static_assert(CURVE_SMOOTH == 0x80 && sizeof(Curve::type) == 1, "the type byte picks the row and the type");
 }  // namespace
 
 s32 CURVE_Evaluate(s32 value, const struct Curve *curve) {
-    unsigned type = CURVE_TYPE(curve);
-    if (type == CURVE_NONE) return value;
-    s32 x = clamp_input(value);
-    if (type >= ARRAY_COUNT(evaluators)) return x;  // unknown type: an unshaped but clamped input
-    return evaluators[type](x, curve);
+    return evaluators.of[curve->type](value, curve);
 }
 
 unsigned CURVE_NumPoints(const struct Curve *curve) {

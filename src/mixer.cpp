@@ -11,8 +11,13 @@
 
 namespace {
 // Value of every source, see the enum in mixer.h. Channel and virtual channel
-// entries keep their values between runs: only their mixers write them.
-s32 raw[MIXER_NUM_RAW];
+// entries keep their values between runs: only their mixers write them. Every
+// number a source byte can hold (0..127) indexes it, so a run reads a source
+// without a range check: the entries past the last source are never written
+// and read 0, as a source beyond the last does.
+constexpr unsigned RAW_SPAN = 128;
+static_assert(RAW_SPAN > MIXER_SRC(0xFF) && RAW_SPAN >= MIXER_NUM_RAW);
+s32 raw[RAW_SPAN];
 
 struct buttonAction button_action;
 u32 last_trim_music_time;
@@ -40,9 +45,16 @@ s32 source_value(const s32 *values, unsigned src) {
     return src < MIXER_NUM_RAW ? values[src] : 0;
 }
 
+// A run's values (the raw table) span every source number; others may not.
+template <bool Spanned>
+s32 read_source(const s32 *values, unsigned src) {
+    return Spanned ? values[src] : source_value(values, src);
+}
+
+template <bool Spanned = false>
 bool switch_is_on(const s32 *values, u8 sw) {
     if (sw == 0) return true;
-    s32 v = source_value(values, MIXER_SRC(sw));
+    s32 v = read_source<Spanned>(values, MIXER_SRC(sw));
     return (MIXER_SRC_IS_INV(sw) ? -v : v) > 0;
 }
 
@@ -71,14 +83,15 @@ s32 get_trim(unsigned src) {
 
 // A run looks the trims up once: the trim of every source, as get_trim gives
 // it, for as long as the run lasts (the inputs that select trim values do not
-// change within it).
+// change within it). It spans every source number, as the raw table does.
 struct TrimTable {
-    s32 of[MIXER_NUM_RAW];
+    s32 of[RAW_SPAN];
 };
 TrimTable run_trims;
 
 void fill_trim_table(TrimTable *table) {
-    for (auto &v : table->of) v = 0;
+    // Only sources get a trim: the entries past the last source stay 0.
+    for (unsigned i = 0; i < MIXER_NUM_RAW; i++) table->of[i] = 0;
     for (int i = NUM_TRIMS - 1; i >= 0; i--) {  // the first matching trim wins
         unsigned src = MIXER_MapChannel(Model.trims[i].src);
         if (src < MIXER_NUM_RAW) table->of[src] = MIXER_GetTrimValue(i);
@@ -87,7 +100,7 @@ void fill_trim_table(TrimTable *table) {
 
 s32 trim_of(const TrimTable *table, unsigned src) {
     if (!table) return get_trim(src);
-    return src < MIXER_NUM_RAW ? table->of[src] : 0;
+    return src < RAW_SPAN ? table->of[src] : 0;
 }
 
 s32 delay_step(s32 v, s32 cur, const s32 *orig_value) {
@@ -212,24 +225,34 @@ void MIXER_Init() {
     for (auto &r : raw) r = 0;
 }
 
-void MIXER_UpdateRawInputs() {
-    s32 fresh[NUM_TX_INPUTS + 1] = {};
+namespace {
+void read_inputs(s32 *to) {
     // The stick mode only swaps among the four sticks: the other inputs are
     // read as they stand, without judging the mode again for each.
-    for (int i = 1; i <= NUM_TX_INPUTS; i++)
-        fresh[i] = CHAN_ReadInput(i <= 4 ? (int)MIXER_MapChannel((unsigned)i) : i);
-    // The trainer switch is judged on the sticks and switches as they are now
-    // (a channel source reads that channel's value of the last run).
-    const unsigned sw = MIXER_SRC(Model.train_sw);
-    const bool trainer = sw != 0 && switch_is_on(sw <= NUM_TX_INPUTS ? fresh : raw, Model.train_sw);
-    const bool stick_trainer = ppm_mode() == PPM_IN_TRAIN2 && trainer;
-    for (int i = 1; i <= NUM_TX_INPUTS; i++) {
-        int j = stick_trainer ? ppm_input_for(i) : -1;
-        if (j < 0) {
-            raw[i] = fresh[i];
-        } else if (ppmSync) {
-            raw[i] = ppm_value(j);
-        }  // a lost trainer signal holds the input where it was
+    for (int i = 1; i <= NUM_STICKS; i++) to[i] = CHAN_ReadInput((int)MIXER_MapChannel((unsigned)i));
+    for (int i = NUM_STICKS + 1; i <= NUM_TX_INPUTS; i++) to[i] = CHAN_ReadInput(i);
+}
+}  // namespace
+
+void MIXER_UpdateRawInputs() {
+    if (ppm_mode() != PPM_IN_TRAIN2) {
+        read_inputs(raw);  // no trainer takes the sticks' place
+    } else {
+        s32 fresh[NUM_TX_INPUTS + 1];
+        fresh[0] = 0;
+        read_inputs(fresh);
+        // The trainer switch is judged on the sticks and switches as they are
+        // now (a channel source reads that channel's value of the last run).
+        const unsigned sw = MIXER_SRC(Model.train_sw);
+        const bool trainer = sw != 0 && switch_is_on(sw <= NUM_TX_INPUTS ? fresh : raw, Model.train_sw);
+        for (int i = 1; i <= NUM_TX_INPUTS; i++) {
+            int j = trainer ? ppm_input_for(i) : -1;
+            if (j < 0) {
+                raw[i] = fresh[i];
+            } else if (ppmSync) {
+                raw[i] = ppm_value(j);
+            }  // a lost trainer signal holds the input where it was
+        }
     }
     if (ppm_mode() == PPM_IN_SOURCE && ppmSync) {
         int n = Model.num_ppmin & 0x3F;
@@ -242,17 +265,19 @@ namespace {
 // The steps of a run take the run's trim table; the public operations, which
 // pages also call between runs, look the trims up as they go (table null).
 // A mixer in use aimed at a channel; eval_mixers has checked both already.
+// A run (Spanned) works on the raw table with the run's trim table.
+template <bool Spanned>
 void apply_used_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, const TrimTable *trims) {
-    if (!switch_is_on(values, mixer->sw)) return;
+    if (!switch_is_on<Spanned>(values, mixer->sw)) return;
     const bool inverted = MIXER_SRC_IS_INV(mixer->src);
-    s32 v = source_value(values, MIXER_SRC(mixer->src));
+    s32 v = read_source<Spanned>(values, MIXER_SRC(mixer->src));
     if (inverted) v = -v;
     v = CURVE_Evaluate(v, &mixer->curve);
     v = v * mixer->scalar / 100 + mixer->offset * 100;
     s32 &dest = values[SRC_FIRST_CHANNEL + mixer->dest];
     s32 result = combine(MIXER_MUX(mixer), dest, v, orig_value);
     if (MIXER_APPLY_TRIM(mixer)) {
-        s32 trim = trim_of(trims, MIXER_SRC(mixer->src));
+        s32 trim = Spanned ? trims->of[MIXER_SRC(mixer->src)] : trim_of(trims, MIXER_SRC(mixer->src));
         result += inverted ? -trim : trim;
     }
     dest = clamp(result, -32768, 32767);
@@ -260,9 +285,10 @@ void apply_used_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_va
 
 void apply_mixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value, const TrimTable *trims) {
     if (is_free(*mixer) || mixer->dest >= NUM_CHANNELS) return;
-    apply_used_mixer(mixer, values, orig_value, trims);
+    apply_used_mixer<false>(mixer, values, orig_value, trims);
 }
 
+template <bool Spanned>
 void eval_mixers(s32 *values, const TrimTable *trims) {
     s32 orig[NUM_CHANNELS];
     for (int i = 0; i < NUM_CHANNELS; i++) orig[i] = values[SRC_FIRST_CHANNEL + i];
@@ -270,7 +296,7 @@ void eval_mixers(s32 *values, const TrimTable *trims) {
         const struct Mixer *m = &Model.mixers[i];
         if (is_free(*m)) break;
         if (m->dest >= NUM_CHANNELS) continue;
-        apply_used_mixer(m, values, &orig[m->dest], trims);
+        apply_used_mixer<Spanned>(m, values, &orig[m->dest], trims);
     }
 }
 
@@ -317,7 +343,7 @@ s32 get_channel(unsigned channel, enum LimitMask flags, const TrimTable *trims) 
 }  // namespace
 
 void MIXER_EvalMixers(s32 *values) {
-    eval_mixers(values, nullptr);
+    eval_mixers<false>(values, nullptr);
 }
 
 void MIXER_ApplyMixer(const struct Mixer *mixer, s32 *values, const s32 *orig_value) {
@@ -352,7 +378,7 @@ s32 MIXER_CreateCyclicOutput(const s32 *values, unsigned cycnum) {
 void MIXER_CalcChannels() {
     MIXER_UpdateRawInputs();
     fill_trim_table(&run_trims);
-    eval_mixers(raw, &run_trims);
+    eval_mixers<true>(raw, &run_trims);
     for (int i = 0; i < NUM_OUT_CHANNELS; i++) {
         unsigned tmpl = Model.templates[i];
         if (is_cyclic(tmpl)) raw[SRC_FIRST_CHANNEL + i] = MIXER_CreateCyclicOutput(raw, tmpl - 3);

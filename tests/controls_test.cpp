@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/emu_run.h"
 #include "target.h"
 
 namespace {
@@ -173,6 +174,27 @@ TEST_F(Controls, SwitchKeysCycleThroughPositions) {
     }
 }
 
+// A counter set beyond the keys' 0..5 (a test, a back-end writing the record)
+// still reads as the position it stands for.
+TEST_F(Controls, SwitchCounterBeyondTheKeysReadsItsPosition) {
+    struct Case {
+        int Gui::*counter;
+        int value;
+        int first, positions;  // the switch's inputs
+        int on;                // the one that reads on
+    } cases[] = {
+        {&Gui::fmod, 6, 25, 3, 25}, {&Gui::fmod, 7, 25, 3, 26}, {&Gui::fmod, 11, 25, 3, 27},
+        {&Gui::hold, 6, 28, 2, 28}, {&Gui::hold, 9, 28, 2, 29},
+    };
+    for (const Case &c : cases) {
+        gui.*c.counter = c.value;
+        for (int i = c.first; i < c.first + c.positions; i++)
+            EXPECT_EQ(CHAN_ReadInput(i), i == c.on ? 10000 : -10000)
+                << "counter " << c.value << " input " << i;
+        gui.*c.counter = 0;
+    }
+}
+
 TEST_F(Controls, AileronDualRateKeepsItsCopy) {
     tap('v', 2);
     EXPECT_EQ(gui.ail_dr, 2);
@@ -317,6 +339,30 @@ TEST(ControlsShortcuts, NameTheKeysOfEachInput) {
     std::string all;
     for (const char *s : emu_shortcuts) all += std::string(s) + " ";
     EXPECT_EQ(all, "r/f q/a e/d w/s o/l p/; t/g y/h u/j i/k x x x c c c v v v z z b b b n n n m m , , ");
+}
+
+// A whole headless run: keys typed by the script move a switch and a stick,
+// and the very next reading of the inputs shows where they now stand.
+class ControlsRun : public emurun::EmuTest {};
+
+TEST_F(ControlsRun, ScriptKeysReadAtOnce) {
+    emurun::copy_shipped_data(dir / "data");
+    const emurun::EmuResult r =
+        emurun::run_script(dir, "wait 1000\nprint inputs\nkey x\nprint inputs\nkey r\nkey z\nprint inputs\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Sticks and knobs (the throttle of stick mode 2 at the bottom), then the
+    // switches: RUD DR, ELE DR, AIL DR, GEAR, MIX, FMODE, HOLD, TRN.
+    const std::string knobs = "0 0 0 0 0 0 0 0 ";
+    const std::string rest =
+        "10000 -10000 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 10000 -10000\n";
+    const std::string rud0 = "10000 -10000 -10000 ", rud1 = "-10000 10000 -10000 ";
+    const std::string ele_ail = "10000 -10000 -10000 10000 -10000 -10000 ";
+    const std::string gear1_rest =
+        "-10000 10000 10000 -10000 -10000 10000 -10000 -10000 10000 -10000 10000 -10000\n";
+    const std::string want = "inputs: 0 -10000 " + knobs + rud0 + ele_ail + rest + "inputs: 0 -10000 " +
+                             knobs + rud1 + ele_ail + rest + "inputs: 2000 -10000 " + knobs + rud1 + ele_ail +
+                             gear1_rest;
+    EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -77,6 +77,35 @@ static_assert(std::atomic<s32>::is_always_lock_free && std::atomic<u8>::is_alway
 constexpr int STICK_MAX = 10;
 constexpr int SWITCH_COUNTS = 6;  // press counters run 0..5, a multiple of 2 and of 3
 
+// Input 1..31: the control that answers it; for a switch input also its
+// position, the switch's number of positions (0 for an analogue input) and
+// its reading for each of the counters the keys give (0..5).
+struct InputRead {
+    int Gui::*field;
+    u8 position;
+    u8 positions;
+    s32 reading[SWITCH_COUNTS];
+};
+struct InputReads {
+    InputRead of[NUM_TX_INPUTS + 1];
+};
+constexpr InputReads make_input_reads() {
+    InputReads t{};
+    for (int i = 0; i < INP_HAS_CALIBRATION; i++) t.of[i + 1] = {analog_fields[i], 0, 0, {}};
+    for (const SwitchInput &s : switch_inputs)
+        for (int p = 0; p < s.positions; p++) {
+            InputRead &r = t.of[s.first + p];
+            r = {s.counter, (u8)p, (u8)s.positions, {}};
+            for (int k = 0; k < SWITCH_COUNTS; k++)
+                r.reading[k] = k % s.positions == p ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;
+        }
+    return t;
+}
+constexpr InputReads input_read_table = make_input_reads();
+constexpr const InputRead *input_reads = input_read_table.of;
+static_assert(input_reads[INP_HAS_CALIBRATION].positions == 0 && input_reads[NUM_TX_INPUTS].positions == 2);
+static_assert(input_reads[13].reading[2] == CHAN_MAX_VALUE && input_reads[13].reading[3] == CHAN_MIN_VALUE);
+
 int find_button(int code, int shift) {
     if (shift && code >= 'a' && code <= 'z') code -= 32;
     for (int i = 0; keymap[i]; i++) {
@@ -227,17 +256,18 @@ void EMU_ClearFineInputs() {
 }
 
 s32 CHAN_ReadInput(int channel) {
-    if (channel >= 1 && channel <= INP_HAS_CALIBRATION) {
+    // The mixer reads every input in every run: one table look-up finds the
+    // control, and a switch input's reading for its counter.
+    if ((unsigned)(channel - 1) >= NUM_TX_INPUTS) return 0;
+    const InputRead &r = input_reads[channel];
+    const int v = gui.*r.field;
+    if (!r.positions) {
         if (fine_set[channel - 1].load(std::memory_order_relaxed))
             return fine_value[channel - 1].load(std::memory_order_relaxed);
-        return gui.*analog_fields[channel - 1] * 2000 - 10000;
+        return v * 2000 - 10000;
     }
-    for (const SwitchInput &s : switch_inputs) {
-        int pos = channel - s.first;
-        if (pos < 0 || pos >= s.positions) continue;
-        return (gui.*s.counter % s.positions) == pos ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;
-    }
-    return 0;
+    if ((unsigned)v < SWITCH_COUNTS) return r.reading[v];
+    return v % r.positions == r.position ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;  // a counter set beyond the keys'
 }
 
 s32 CHAN_ReadRawInput(int channel) {
