@@ -103,6 +103,12 @@ constexpr InputReads make_input_reads() {
 }
 constexpr InputReads input_read_table = make_input_reads();
 constexpr const InputRead *input_reads = input_read_table.of;
+constexpr bool every_input_read() {
+    for (int i = 1; i <= NUM_TX_INPUTS; i++)
+        if (!input_reads[i].field) return false;
+    return true;
+}
+static_assert(every_input_read(), "an input no control answers");
 static_assert(input_reads[INP_HAS_CALIBRATION].positions == 0 && input_reads[NUM_TX_INPUTS].positions == 2);
 static_assert(input_reads[13].reading[2] == CHAN_MAX_VALUE && input_reads[13].reading[3] == CHAN_MIN_VALUE);
 
