@@ -114,21 +114,18 @@ u16 assan_callback() {
 }
 
 void assan_start(int bind_now) {
-    CLOCK_StopTimer();
     u32 d[4];
     NRF24_MakeId(d);
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < 4; i++) addr[k][i] = (u8)(d[k] >> (8 * i));
     channels[0] = (u8)(4 + d[2] % 36);
     channels[1] = (u8)(channels[0] + 38);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.addr_width = 4;
-    s.bitrate = NRF24L01_BR_1M;
-    s.rf_ch = BIND_CHANNEL;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = bind_addr;
-    s.rx_addr = bind_addr;
-    NRF24_ChipSetup(s);
+    NRF24_ChipSetup({.addr_width = 4,
+                     .rf_ch = BIND_CHANNEL,
+                     .bitrate = NRF24L01_BR_1M,
+                     .payload_width = PKT_LEN,
+                     .tx_addr = bind_addr,
+                     .rx_addr = bind_addr});
     NRF24_PowerInit(&power);
     if (bind_now) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
@@ -140,7 +137,7 @@ void assan_start(int bind_now) {
     NRF24_StartTimer(LISTEN_STEP, assan_callback);
 }
 
-constexpr Nrf24Module module = {assan_start, 8, 8, nullptr, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = assan_start, .num_channels = 8};
 }  // namespace
 
 uintptr_t ASSAN_Cmds(enum ProtoCmds cmd) {

@@ -33,6 +33,7 @@
 //   7      holds / 2
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/nrf24_telem.h"
 #include "protocol/options.h"
@@ -65,12 +66,6 @@ bool telemetry() {
     return Model.proto_opts[0] == TELEM_ON;
 }
 
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
-}
-
 void put10(u8 *p, int idx) {
     s32 v = NRF24_Scale(idx, 0, 1023);
     p[0] = (u8)(v >> 8);
@@ -83,7 +78,7 @@ void build_bind() {
     memcpy(packet + 1, data_addr, 5);
     memcpy(packet + 6, channels, HOPS);
     packet[10] = telemetry() ? 1 : 0;
-    packet[14] = sum(packet, 14);
+    packet[14] = CHECKSUM_Sum8(packet, 14);
 }
 
 void build_data() {
@@ -100,7 +95,7 @@ void build_data() {
     packet[11] = counter++;
     packet[12] = data_addr[0];
     packet[13] = data_addr[1];
-    packet[14] = sum(packet, 14);
+    packet[14] = CHECKSUM_Sum8(packet, 14);
 }
 
 void send() {
@@ -147,17 +142,16 @@ void make_id() {
 }
 
 void bayang_start(int) {
-    CLOCK_StopTimer();
     make_id();
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.bitrate = NRF24L01_BR_1M;
-    s.payload_width = PKT_LEN + 2;  // payload and XN297 CRC
-    s.tx_addr = bind_addr;
-    s.rx_addr = data_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx(
+        {
+            .framing = NRF24_XN297,
+            .bitrate = NRF24L01_BR_1M,
+            .payload_width = PKT_LEN + 2,  // payload and XN297 CRC
+            .tx_addr = bind_addr,
+            .rx_addr = data_addr,
+        },
+        &power);
     hop = 0;
     counter = 0;
     step = 0;
@@ -166,7 +160,13 @@ void bayang_start(int) {
     NRF24_StartTimer(PERIOD, bayang_callback);
 }
 
-constexpr Nrf24Module module = {bayang_start, 11, 11, bay_opts, 0, TELEM_ON, TELEM_DSM, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = bayang_start,
+                                .num_channels = 11,
+                                .opts = bay_opts,
+                                .telem_opt = 0,
+                                .telem_on = TELEM_ON,
+                                .telem_type = TELEM_DSM,
+                                .autobind = 1};
 }  // namespace
 
 void BAYANG_ResetTelemetry() {
@@ -177,7 +177,7 @@ void BAYANG_ResetTelemetry() {
 }
 
 int BAYANG_ParseTelemetry(const u8 *p, int len) {
-    if (!p || len < PKT_LEN || p[0] != PKT_TELEM || sum(p, 14) != p[14]) return 0;
+    if (!p || len < PKT_LEN || p[0] != PKT_TELEM || CHECKSUM_Sum8(p, 14) != p[14]) return 0;
     Telemetry.value[TELEM_DSM_FLOG_VOLT1] = ((p[3] & 7) << 8) | p[4];
     Telemetry.value[TELEM_DSM_FLOG_VOLT2] = ((p[5] & 7) << 8) | p[6];
     Telemetry.value[TELEM_DSM_FLOG_HOLDS] = p[7] * 2;

@@ -113,7 +113,6 @@ u16 cflie_callback() {
 }
 
 void cflie_start(int) {
-    CLOCK_StopTimer();
     tfp_printf("cflie init\n");
     u32 id = Model.fixed_id;
     u8 channel = SEARCH_CHANNEL;
@@ -132,18 +131,15 @@ void cflie_start(int) {
                 break;
         }
     }
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = 0x01;
-    s.setup_retr = 0x13;
-    s.rf_ch = channel;
-    s.bitrate = rate;
-    s.dynpd = 0x01;
-    s.feature = 0x06;
-    s.tx_addr = address;
-    s.rx_addr = address;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.en_aa = 0x01,
+                   .setup_retr = 0x13,
+                   .rf_ch = channel,
+                   .bitrate = rate,
+                   .dynpd = 0x01,
+                   .feature = 0x06,
+                   .tx_addr = address,
+                   .rx_addr = address},
+                  &power);
     if (id) {
         bind.left = 0;
         bind.endless = 0;
@@ -155,7 +151,12 @@ void cflie_start(int) {
     NRF24_StartTimer(PERIOD, cflie_callback);
 }
 
-constexpr Nrf24Module module = {cflie_start, 5, 5, cflie_opts, 0, TELEM_ON, TELEM_DSM, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = cflie_start,
+                                .num_channels = 5,
+                                .opts = cflie_opts,
+                                .telem_opt = 0,
+                                .telem_on = TELEM_ON,
+                                .telem_type = TELEM_DSM};
 
 u16 le16(const u8 *p) {
     return (u16)(p[0] | p[1] << 8);

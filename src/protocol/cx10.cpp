@@ -24,6 +24,7 @@
 //   5-8    receiver id
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -81,9 +82,7 @@ void build(bool bind_pkt) {
 
 bool answer_ok() {
     if (answer[0] != 0xAA || memcmp(answer + 1, id, 4) != 0) return false;
-    u8 s = 0;
-    for (int i = 0; i < 14; i++) s = (u8)(s + answer[i]);
-    return s == answer[14];
+    return CHECKSUM_Sum8(answer, 14) == answer[14];
 }
 
 u16 cx10_callback() {
@@ -122,7 +121,6 @@ u16 cx10_callback() {
 }
 
 void cx10_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
     u32 d = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) id[i] = (u8)(d >> (8 * i));
@@ -137,15 +135,12 @@ void cx10_start(int) {
     }
     len = format == FMT_BLUE_A ? 19 : (format == FMT_Q282 || format == FMT_MK33041) ? 21 : 15;
     period = format == FMT_BLUE_A ? BLUE_A_PERIOD : PERIOD;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.rf_ch = BIND_CHANNEL;
-    s.payload_width = ANSWER_LEN;
-    s.tx_addr = address;
-    s.rx_addr = address;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = NRF24_XN297,
+                   .rf_ch = BIND_CHANNEL,
+                   .payload_width = ANSWER_LEN,
+                   .tx_addr = address,
+                   .rx_addr = address},
+                  &power);
     hop = 0;
     state = CX10_BIND;
     if (format == FMT_BLUE_A)
@@ -155,7 +150,8 @@ void cx10_start(int) {
     NRF24_StartTimer(period, cx10_callback);
 }
 
-constexpr Nrf24Module module = {cx10_start, 12, 5, cx10_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = cx10_start, .num_channels = 12, .default_channels = 5, .opts = cx10_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t CX10_Cmds(enum ProtoCmds cmd) {

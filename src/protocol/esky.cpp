@@ -72,21 +72,17 @@ u16 esky_callback() {
 }
 
 void esky_start(int bind_now) {
-    CLOCK_StopTimer();
     esky_id = make_id();
     for (int i = 0; i < 4; i++) addr[i] = (u8)(esky_id >> (8 * i));
     code = (u8)(esky_id % 37);
     u8 a = (u8)(2 + code), b = (u8)(40 + code);
     const u8 order[6] = {a, a, b, a, b, b};
     memcpy(seq, order, sizeof(seq));
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_1M;
-    s.addr_width = bind_now ? 3 : 4;
-    s.rf_ch = bind_now ? (u8)BIND_CHANNEL : a;
-    s.tx_addr = bind_now ? bind_addr : addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.addr_width = (u8)(bind_now ? 3 : 4),
+                   .rf_ch = bind_now ? (u8)BIND_CHANNEL : a,
+                   .bitrate = NRF24L01_BR_1M,
+                   .tx_addr = bind_now ? bind_addr : addr},
+                  &power);
     step = 0;
     sent = false;
     bind.left = 0;
@@ -99,7 +95,7 @@ u32 esky_current_id() {
     return Model.fixed_id ? Model.fixed_id : make_id();
 }
 
-constexpr Nrf24Module module = {esky_start, 6, 6, nullptr, -1, 0, 0, 0, esky_current_id, nullptr};
+constexpr Nrf24Module module = {.start = esky_start, .num_channels = 6, .current_id = esky_current_id};
 }  // namespace
 
 uintptr_t ESKY_Cmds(enum ProtoCmds cmd) {

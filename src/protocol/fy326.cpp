@@ -23,6 +23,7 @@
 // bytes 0-13; anything else is ignored.
 //
 // Hopping: hop[i] = 3 + tx_id[0] mod 15 + 15 i (i = 0..4), one per packet.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -47,9 +48,7 @@ u8 power;
 Nrf24Bind bind;
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
@@ -79,9 +78,7 @@ void build_bind() {
 bool receiver_spoke() {
     u8 rx[PKT_LEN];
     if (NRF24_Receive(rx, PKT_LEN) != PKT_LEN) return false;
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + rx[i]);
-    return rx[0] == 0xF9 && rx[PKT_LEN - 1] == sum;
+    return rx[0] == 0xF9 && rx[PKT_LEN - 1] == CHECKSUM_Sum8(rx, PKT_LEN - 1);
 }
 
 void to_data() {
@@ -128,7 +125,6 @@ u16 fy326_callback() {
 }
 
 void fy326_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
     width = format == FORMAT_FY319 ? 5 : 3;
     u32 id = NRF24_MakeId(nullptr);
@@ -136,16 +132,13 @@ void fy326_start(int) {
     addr[3] = 0x39;
     addr[4] = 0x26;
     for (int i = 0; i < HOPS; i++) hop[i] = (u8)(3 + addr[0] % 15 + 15 * i);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_250K;
-    s.addr_width = width;
-    s.rf_ch = BIND_CH;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = bind_addr;
-    s.rx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.addr_width = width,
+                   .rf_ch = BIND_CH,
+                   .bitrate = NRF24L01_BR_250K,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = bind_addr,
+                   .rx_addr = bind_addr},
+                  &power);
     hop_idx = 0;
     if (format == FORMAT_FY319) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
@@ -158,7 +151,7 @@ void fy326_start(int) {
     NRF24_StartTimer(50000, fy326_callback);
 }
 
-constexpr Nrf24Module module = {fy326_start, 11, 11, fy326_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = fy326_start, .num_channels = 11, .opts = fy326_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t FY326_Cmds(enum ProtoCmds cmd) {

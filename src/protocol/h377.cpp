@@ -24,6 +24,7 @@
 // {3, 5, 7, 9, 11, 13, 15, 17}[tx_id[1] AND 7] (odd and never a multiple of
 // 19: prime to 76, all 20 differ). Binding lasts 8889 frames (8 s).
 // Console: "=>H377 : id ..." at start, "=>H377 : bound" when binding ends.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -49,9 +50,7 @@ u16 value10(int idx) {
 }
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
@@ -91,25 +90,19 @@ u16 h377_callback() {
 }
 
 void h377_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
     addr[4] = 0x3C;
     u8 st = steps[addr[1] & 7];
     for (int i = 0; i < HOPS; i++) hop[i] = (u8)(4 + (addr[0] + i * st) % 76);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.payload_width = PKT_LEN, .tx_addr = addr}, &power);
     tfp_printf("=>H377 : id %02X %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
     hop_idx = step = bind_k = frames = 0;
     NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
     NRF24_StartTimer(1000, h377_callback);
 }
 
-constexpr Nrf24Module module = {h377_start, 6, 6, nullptr, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = h377_start, .num_channels = 6};
 }  // namespace
 
 uintptr_t H377_Cmds(enum ProtoCmds cmd) {

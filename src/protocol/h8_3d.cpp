@@ -19,6 +19,7 @@
 // hop channels, 10-18 00, 19 the sum.
 //
 // Hopping: hop[i] = 6 + tx_id[i] mod 17 + 18 i (i = 0..3), one per packet.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -37,9 +38,7 @@ u8 power;
 Nrf24Bind bind;
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void head(u8 kind) {
@@ -79,24 +78,17 @@ u16 h8_3d_callback() {
 }
 
 void h8_3d_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
     addr[4] = 0x8D;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(6 + addr[i] % 17 + 18 * i);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.tx_addr = bind_addr;
-    s.payload_width = PKT_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = NRF24_XN297, .payload_width = PKT_LEN, .tx_addr = bind_addr}, &power);
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, h8_3d_callback);
 }
 
-constexpr Nrf24Module module = {h8_3d_start, 11, 11, nullptr, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = h8_3d_start, .num_channels = 11, .autobind = 1};
 }  // namespace
 
 uintptr_t H8_3D_Cmds(enum ProtoCmds cmd) {

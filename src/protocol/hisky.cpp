@@ -35,6 +35,7 @@
 // Hopping: hop[i] = 2 + (tx_id[0] + i x step) mod 78, step =
 // {5, 7, 11, 17, 19, 23, 25, 29}[tx_id[1] AND 7] (prime to 78: all differ).
 // Binding lasts 8889 frames (8 s), the time the binding dialog shows.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -73,9 +74,7 @@ u16 failsafe_pulse(int idx) {
 }
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_default() {
@@ -137,27 +136,24 @@ u16 hisky_callback() {
 }
 
 void hisky_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
     u32 id = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
     addr[4] = 0xE2;
     u8 st = steps[addr[1] & 7];
     for (int i = 0; i < HOPS; i++) hop[i] = (u8)(2 + (addr[0] + i * st) % 78);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = addr},
+                  &power);
     hop_idx = step = bind_k = 0;
     frames = 0;
     NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
     NRF24_StartTimer(1000, hisky_callback);
 }
 
-constexpr Nrf24Module module = {hisky_start, 7, 6, hisky_opts, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = hisky_start, .num_channels = 7, .default_channels = 6, .opts = hisky_opts};
 }  // namespace
 
 uintptr_t HiSky_Cmds(enum ProtoCmds cmd) {

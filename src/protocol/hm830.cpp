@@ -111,25 +111,18 @@ u16 hm830_callback() {
 }
 
 void hm830_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
     addr[4] = 0x5A;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = 0x01;
-    s.setup_retr = 0x13;
-    s.payload_width = PKT_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
+    NRF24_StartTx({.en_aa = 0x01, .setup_retr = 0x13, .payload_width = PKT_LEN}, &power);
     set_address(bind_addr);
-    NRF24_PowerInit(&power);
     state = HM830_BIND1A;
     bind_sent = 0;
     NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
     NRF24_StartTimer(50000, hm830_callback);
 }
 
-constexpr Nrf24Module module = {hm830_start, 5, 5, nullptr, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = hm830_start, .num_channels = 5, .autobind = 1};
 }  // namespace
 
 uintptr_t HM830_Cmds(enum ProtoCmds cmd) {

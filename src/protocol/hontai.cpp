@@ -89,24 +89,21 @@ u16 hontai_callback() {
 }
 
 void hontai_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
     u32 id = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
     addr[4] = 0xC7;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = format == FORMAT_JJRCX1 ? NRF24_PLAIN : NRF24_XN297;
-    s.tx_addr = bind_addr;
-    s.payload_width = DATA_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = format == FORMAT_JJRCX1 ? NRF24_PLAIN : NRF24_XN297,
+                   .payload_width = DATA_LEN,
+                   .tx_addr = bind_addr},
+                  &power);
     ch_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, hontai_callback);
 }
 
-constexpr Nrf24Module module = {hontai_start, 11, 11, hontai_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = hontai_start, .num_channels = 11, .opts = hontai_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t HonTai_Cmds(enum ProtoCmds cmd) {

@@ -29,6 +29,7 @@
 //   0x04   1 channels the receiver takes (4 to 16)
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/nrf24_telem.h"
 #include "protocol/options.h"
@@ -60,12 +61,6 @@ bool telemetry() {
     return Model.proto_opts[0] == TELEM_ON;
 }
 
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
-}
-
 void make_address() {
     s16 *o = Model.proto_opts;
     if (o[1] == 0 && o[2] == 0) {
@@ -87,7 +82,7 @@ void send_bind() {
     memcpy(packet + 1, addr, 5);
     memcpy(packet + 6, channels, HOPS);
     packet[10] = carried;
-    packet[11] = sum(packet, 11);
+    packet[11] = CHECKSUM_Sum8(packet, 11);
     NRF24_SendOn(BIND_CHANNEL, packet, BIND_LEN);
 }
 
@@ -133,22 +128,18 @@ u16 inav_callback() {
 }
 
 void inav_start(int) {
-    CLOCK_StopTimer();
     make_address();
     u8 n = Model.num_channels;
     carried = n < MIN_CHANNELS ? (u8)MIN_CHANNELS : n > MAX_DATA_CHANNELS ? (u8)MAX_DATA_CHANNELS : n;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = 0x01;
-    s.setup_retr = 0x13;
-    s.rf_ch = BIND_CHANNEL;
-    s.bitrate = NRF24L01_BR_250K;
-    s.dynpd = 0x01;
-    s.feature = 0x06;
-    s.tx_addr = bind_addr;
-    s.rx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.en_aa = 0x01,
+                   .setup_retr = 0x13,
+                   .rf_ch = BIND_CHANNEL,
+                   .bitrate = NRF24L01_BR_250K,
+                   .dynpd = 0x01,
+                   .feature = 0x06,
+                   .tx_addr = bind_addr,
+                   .rx_addr = bind_addr},
+                  &power);
     hop = 0;
     counter = 0;
     sent = false;
@@ -161,8 +152,14 @@ u8 inav_channels() {
     return rx_channels;
 }
 
-constexpr Nrf24Module module = {inav_start, MAX_CHANNELS, MAX_CHANNELS, inav_opts, 0, TELEM_ON, TELEM_DSM,
-                                1,          nullptr,      inav_channels};
+constexpr Nrf24Module module = {.start = inav_start,
+                                .num_channels = MAX_CHANNELS,
+                                .opts = inav_opts,
+                                .telem_opt = 0,
+                                .telem_on = TELEM_ON,
+                                .telem_type = TELEM_DSM,
+                                .autobind = 1,
+                                .channels = inav_channels};
 
 u16 le16(const u8 *p) {
     return (u16)(p[0] | p[1] << 8);

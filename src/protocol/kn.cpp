@@ -25,6 +25,7 @@
 // 15 the sum.
 //
 // Hopping: hop[i] = 2 + tx_id[i] mod 18 + 19 i (i = 0..3, all different).
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -58,9 +59,7 @@ u8 trim(int idx) {
 }
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
@@ -107,7 +106,6 @@ u16 kn_callback() {
 }
 
 void kn_start(int bind_req) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[OPT_FORMAT];
     fast = Model.proto_opts[OPT_1MBPS] == 1;
     u32 id = NRF24_MakeId(nullptr);
@@ -115,13 +113,10 @@ void kn_start(int bind_req) {
     addr[4] = 0x4B;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(2 + addr[i] % 18 + 19 * i);
     bool binding = bind_req || Model.proto_opts[OPT_REBIND] == 1;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = fast ? NRF24L01_BR_1M : NRF24L01_BR_250K;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = binding ? bind_addr : addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.bitrate = fast ? NRF24L01_BR_1M : NRF24L01_BR_250K,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = binding ? bind_addr : addr},
+                  &power);
     tfp_printf(format ? "KN protocol: Feilun\n" : "KN protocol: WL Toys\n");
     tfp_printf("FQ ch %02u %02u %02u %02u\n", hop[0], hop[1], hop[2], hop[3]);
     tfp_printf("TX ID %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3]);
@@ -132,7 +127,7 @@ void kn_start(int bind_req) {
     NRF24_StartTimer(50000, kn_callback);
 }
 
-constexpr Nrf24Module module = {kn_start, 11, 11, KN_PROTOCOL_OPTIONS, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = kn_start, .num_channels = 11, .opts = KN_PROTOCOL_OPTIONS};
 }  // namespace
 
 uintptr_t KN_Cmds(enum ProtoCmds cmd) {

@@ -99,6 +99,12 @@ int NRF24_ChipSetup(const Nrf24Setup &s) {
     return NRF24_DetectBK2421ForRate(s.bitrate);
 }
 
+void NRF24_StartTx(const Nrf24Setup &s, u8 *power) {
+    NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
+    NRF24_PowerInit(power);
+}
+
 void NRF24_SetMode(enum TXRX_State mode) {
     NRF24L01_SetTxRxMode(mode);
     if (!xn297() || mode == TXRX_OFF) return;
@@ -290,6 +296,7 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
         case PROTOCMD_INIT:
         case PROTOCMD_BIND:
             NRF24_RepairOptions(m.opts);
+            CLOCK_StopTimer();
             m.start(cmd == PROTOCMD_BIND);
             return 0;
         case PROTOCMD_DEINIT:
@@ -301,7 +308,7 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
         case PROTOCMD_NUMCHAN:
             return m.channels ? m.channels() : m.num_channels;
         case PROTOCMD_DEFAULT_NUMCHAN:
-            return m.default_channels;
+            return m.default_channels ? m.default_channels : m.num_channels;
         case PROTOCMD_CURRENT_ID:
             return m.current_id ? m.current_id() : Model.fixed_id;
         case PROTOCMD_GETOPTIONS:

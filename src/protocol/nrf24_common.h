@@ -4,14 +4,6 @@
 //
 // How a module uses it (one file per module, state file-local):
 //
-//   constexpr u8 addr[5] = {...};
-//   void chip_setup() {
-//       Nrf24Setup s = NRF24_SETUP_DEFAULTS;   // then change what differs
-//       s.bitrate = NRF24L01_BR_1M; s.framing = NRF24_XN297; s.tx_addr = addr;
-//       s.payload_width = 15;
-//       NRF24_ChipSetup(s);                     // prints the BK2421 lines
-//       NRF24_SetMode(TX_EN);                   // keeps the chip CRC off for XN297
-//   }
 //   u16 callback() {                            // timer callback: state machine
 //       if (NRF24_BindActive(&bind)) { send bind packet; NRF24_BindSent(&bind); return ...; }
 //       NRF24_PowerUpdate(&power);               // Model.tx_power changed?
@@ -22,17 +14,17 @@
 //   NRF24_SentFlag (tests stand in for the chip with NRF24_SetAckStatusSource);
 //   telemetry comes in through NRF24_Receive or NRF24_ReceiveDynamic.
 //   void start(int bind) {                      // PROTOCMD_INIT (0) / PROTOCMD_BIND (1)
-//       CLOCK_StopTimer(); chip_setup(); NRF24_PowerInit(&power);
-//       u32 id = NRF24_MakeId(nullptr);
+//       u32 id = NRF24_MakeId(nullptr);          // the timer is already stopped
+//       NRF24_StartTx({.framing = NRF24_XN297, .payload_width = 15, .tx_addr = addr}, &power);
 //       NRF24_BindBegin(&bind, packets, ms);     // SetBindState + binding tune
 //       NRF24_StartTimer(first_delay, callback);
 //   }
-//   constexpr Nrf24Module module = {start, 11, 11, opts, 0, 1, TELEM_DSM, 1, nullptr, nullptr};
+//   constexpr Nrf24Module module = {.start = start, .num_channels = 11, .opts = opts, .autobind = 1};
 //   uintptr_t Xyz_Cmds(enum ProtoCmds cmd) { return NRF24_Cmds(module, cmd); }
 //
 // Everything here runs from the timer callback or the command entry: no
 // heap, no locks. The start function runs on the main thread (command
-// entry); NRF24_Cmds repairs the stored options before it.
+// entry); NRF24_Cmds repairs the stored options and stops the timer before it.
 #pragma once
 
 #include "common.h"
@@ -47,27 +39,28 @@ enum Nrf24Framing : u8 {
     NRF24_XN297_UNSCRAMBLED = 2,  // XN297 frames without whitening
 };
 
+// Every field has a default: CRC on (2 bytes), powered up, transmitter; no
+// auto-acknowledge, pipe 0 only, 5-byte addresses, no retransmit, channel 0,
+// 1 Mbps. A module names only what differs, in field order:
+//   NRF24_StartTx({.bitrate = NRF24L01_BR_250K, .rf_ch = base, .tx_addr = addr}, &power);
 struct Nrf24Setup {
-    u8 framing;         // Nrf24Framing
-    u8 config;          // CONFIG (for XN297 framing: bit 3 turns the XN297 CRC on)
-    u8 en_aa;           // EN_AA
-    u8 en_rxaddr;       // EN_RXADDR
-    u8 addr_width;      // address bytes, 3 to 5
-    u8 setup_retr;      // SETUP_RETR
-    u8 rf_ch;           // RF_CH
-    u8 bitrate;         // NRF24L01_BR_1M, _2M or _250K
-    u8 payload_width;   // RX_PW_P0 (0: left alone)
-    u8 dynpd;           // DYNPD; with FEATURE non-zero the feature registers are enabled first
-    u8 feature;         // FEATURE
-    s8 bk2421_set;      // BK2421_1MBPS, BK2421_2MBPS, or -1: chosen from the bit rate
-    const u8 *tx_addr;  // TX_ADDR, addr_width bytes (nullptr: not written)
-    const u8 *rx_addr;  // RX_ADDR_P0, addr_width bytes (nullptr: not written)
+    u8 framing = NRF24_PLAIN;     // Nrf24Framing
+    u8 config = 0x0E;             // CONFIG (for XN297 framing: bit 3 turns the XN297 CRC on)
+    u8 en_aa = 0x00;              // EN_AA
+    u8 en_rxaddr = 0x01;          // EN_RXADDR
+    u8 addr_width = 5;            // address bytes, 3 to 5
+    u8 setup_retr = 0x00;         // SETUP_RETR
+    u8 rf_ch = 0;                 // RF_CH
+    u8 bitrate = NRF24L01_BR_1M;  // NRF24L01_BR_1M, _2M or _250K
+    u8 payload_width = 0;         // RX_PW_P0 (0: left alone)
+    u8 dynpd = 0;                 // DYNPD; with FEATURE non-zero the feature registers are enabled first
+    u8 feature = 0;               // FEATURE
+    s8 bk2421_set = -1;           // BK2421_1MBPS, BK2421_2MBPS, or -1: chosen from the bit rate
+    const u8 *tx_addr = nullptr;  // TX_ADDR, addr_width bytes (nullptr: not written)
+    const u8 *rx_addr = nullptr;  // RX_ADDR_P0, addr_width bytes (nullptr: not written)
 };
 
-// CRC on (2 bytes), powered up, transmitter; no auto-acknowledge, pipe 0
-// only, 5-byte addresses, no retransmit, channel 0, 1 Mbps.
-constexpr Nrf24Setup NRF24_SETUP_DEFAULTS = {NRF24_PLAIN,    0x0E, 0x00, 0x01, 5,  0x00,    0,
-                                             NRF24L01_BR_1M, 0,    0,    0,    -1, nullptr, nullptr};
+constexpr Nrf24Setup NRF24_SETUP_DEFAULTS = {};
 
 // In order: NRF24L01_Initialize; CONFIG (through XN297_Configure for XN297
 // framing); EN_AA; EN_RXADDR; SETUP_AW; SETUP_RETR; RF_CH; bit rate;
@@ -76,6 +69,9 @@ constexpr Nrf24Setup NRF24_SETUP_DEFAULTS = {NRF24_PLAIN,    0x0E, 0x00, 0x01, 5
 // the XN297 layer for XN297 framing); flush both FIFOs; BK2421 detection.
 // Returns 1 when a BK2421 answered.
 int NRF24_ChipSetup(const Nrf24Setup &s);
+// The start of a module that transmits first: NRF24_ChipSetup(s), then
+// NRF24_SetMode(TX_EN) and NRF24_PowerInit(power).
+void NRF24_StartTx(const Nrf24Setup &s, u8 *power);
 // BK2421 detection with the bank-1 set that suits `bitrate`
 // (NRF24L01_BR_2M: the 2 Mbps set; others: the 1 Mbps set).
 int NRF24_DetectBK2421ForRate(u8 bitrate);
@@ -182,18 +178,19 @@ typedef u16 (*Nrf24Callback)();
 Nrf24Callback NRF24_TimerCallback();
 
 // ---------------------------------------------------------------- command entry
+// Every field has a default, so a record names only what its module has.
 struct Nrf24Module {
-    void (*start)(int bind);  // PROTOCMD_INIT (0) and PROTOCMD_BIND (1)
-    u8 num_channels;          // PROTOCMD_NUMCHAN
-    u8 default_channels;      // PROTOCMD_DEFAULT_NUMCHAN
-    const char *const *opts;  // PROTOCMD_GETOPTIONS (repaired first)
-    s8 telem_opt;             // option holding telemetry on/off; -1: unsupported
-    s8 telem_on;              // value of that option meaning on
-    u8 telem_type;            // PROTOCMD_TELEMETRYTYPE
-    u8 autobind;              // PROTOCMD_CHECK_AUTOBIND
-    u32 (*current_id)();      // PROTOCMD_CURRENT_ID; nullptr: Model.fixed_id
-    u8 (*channels)();         // PROTOCMD_NUMCHAN when it varies; nullptr: num_channels
+    void (*start)(int bind) = nullptr;  // PROTOCMD_INIT (0) and PROTOCMD_BIND (1), the timer stopped
+    u8 num_channels = 0;                // PROTOCMD_NUMCHAN
+    u8 default_channels = 0;            // PROTOCMD_DEFAULT_NUMCHAN; 0: num_channels
+    const char *const *opts = nullptr;  // PROTOCMD_GETOPTIONS (repaired first)
+    s8 telem_opt = -1;                  // option holding telemetry on/off; -1: unsupported
+    s8 telem_on = 0;                    // value of that option meaning on
+    u8 telem_type = 0;                  // PROTOCMD_TELEMETRYTYPE
+    u8 autobind = 0;                    // PROTOCMD_CHECK_AUTOBIND
+    u32 (*current_id)() = nullptr;      // PROTOCMD_CURRENT_ID; nullptr: Model.fixed_id
+    u8 (*channels)() = nullptr;         // PROTOCMD_NUMCHAN when it varies; nullptr: num_channels
 };
-// INIT/BIND repair the options and start; DEINIT/RESET stop the timer and
+// INIT/BIND repair the options, stop the timer and start; DEINIT/RESET stop the timer and
 // reset the chip (1, or -1 on failure); the others answer from the record.
 uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd);

@@ -89,19 +89,12 @@ u16 slt_callback() {
 }
 
 void slt_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
     for (int i = 0; i < 4; i++) tx_id[i] = (u8)(id >> (8 * i));
     u8 step = steps[tx_id[1] & 7];
     for (int i = 0; i < HOPS; i++) hop[i] = (u8)(3 + (tx_id[0] + i * step) % 72);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_250K;
-    s.addr_width = 4;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = tx_id;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.addr_width = 4, .bitrate = NRF24L01_BR_250K, .payload_width = PKT_LEN, .tx_addr = tx_id},
+                  &power);
     tfp_printf("Using id:%02X%02X%02X%02X fh: ", tx_id[0], tx_id[1], tx_id[2], tx_id[3]);
     for (u8 c : hop) tfp_printf("%d ", c);
     tfp_printf("\n");
@@ -111,7 +104,7 @@ void slt_start(int) {
     NRF24_StartTimer(50000, slt_callback);
 }
 
-constexpr Nrf24Module module = {slt_start, 6, 6, nullptr, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = slt_start, .num_channels = 6, .autobind = 1};
 }  // namespace
 
 uintptr_t SLT_Cmds(enum ProtoCmds cmd) {

@@ -100,7 +100,6 @@ u16 symax_callback() {
 }
 
 void symax_start(int) {
-    CLOCK_StopTimer();
     x5c = Model.proto_opts[0] == 1;
     len = x5c ? 16 : 10;
     u32 id = NRF24_MakeId(nullptr);
@@ -113,21 +112,19 @@ void symax_start(int) {
         hops = 4;
         for (int i = 0; i < 4; i++) hop[i] = (u8)(10 + (addr[0] & 15) + 16 * i);
     }
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K;
-    s.rf_ch = BIND_CH;
-    s.payload_width = len;
-    s.tx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.rf_ch = BIND_CH,
+                   .bitrate = x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K,
+                   .payload_width = len,
+                   .tx_addr = bind_addr},
+                  &power);
     hop_idx = 0;
     woke = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, symax_callback);
 }
 
-constexpr Nrf24Module module = {symax_start, 9, 6, symax_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = symax_start, .num_channels = 9, .default_channels = 6, .opts = symax_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t SYMAX_Cmds(enum ProtoCmds cmd) {
