@@ -158,11 +158,7 @@ void frsky1way_start(int bind) {
 }
 }  // namespace
 
-constexpr ProtoModule module = {.start = frsky1way_start,
-                                .chip_reset = CC2500_Reset,
-                                .num_channels = 8,
-                                .default_channels = 8,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED};
+constexpr ProtoModule module = {.start = frsky1way_start, .chip_reset = CC2500_Reset, .num_channels = 8};
 
 uintptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
     return MODULE_Cmds(module, cmd);

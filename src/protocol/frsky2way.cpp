@@ -282,7 +282,6 @@ bool frsky2way_telemetry_on() {
 constexpr ProtoModule module = {.start = frsky2way_start,
                                 .chip_reset = CC2500_Reset,
                                 .num_channels = 8,
-                                .default_channels = 8,
                                 .opts = frsky_opts,
                                 .repair = repair_options,
                                 .telem_on = frsky2way_telemetry_on,

@@ -449,7 +449,6 @@ u8 hubsan_autobind() {
 constexpr ProtoModule module = {.start = hubsan_start_cmd,
                                 .chip_reset = A7105_Reset,
                                 .num_channels = 11,
-                                .default_channels = 11,
                                 .opts = hubsan4_opts,
                                 .repair = repair_options,
                                 .telem_on = telemetry_on,

@@ -215,7 +215,6 @@ constexpr ProtoModule module = {.start = j6pro_start,
                                 .chip_reset = CYRF_Reset,
                                 .num_channels = 12,
                                 .default_channels = 6,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED,
                                 .current_id = MODULE_NoId};
 
 uintptr_t J6PRO_Cmds(enum ProtoCmds cmd) {

@@ -134,8 +134,6 @@ void joysway_start_cmd(int) {
 constexpr ProtoModule module = {.start = joysway_start_cmd,
                                 .chip_reset = A7105_Reset,
                                 .num_channels = 4,
-                                .default_channels = 4,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED,
                                 .autobind = MODULE_AutobindAlways};
 
 uintptr_t JOYSWAY_Cmds(enum ProtoCmds cmd) {

@@ -24,7 +24,7 @@ uintptr_t MODULE_Cmds(const ProtoModule &m, enum ProtoCmds cmd) {
         case PROTOCMD_NUMCHAN:
             return m.num_channels;
         case PROTOCMD_DEFAULT_NUMCHAN:
-            return m.default_channels;
+            return m.default_channels ? m.default_channels : m.num_channels;
         case PROTOCMD_CURRENT_ID:
             return m.current_id ? m.current_id() : Model.fixed_id;
         case PROTOCMD_GETOPTIONS:
