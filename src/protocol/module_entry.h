@@ -20,6 +20,9 @@ struct ProtoModule {
     u8 telem_type = 0;                         // PROTOCMD_TELEMETRYTYPE
     u8 (*autobind)() = nullptr;                // PROTOCMD_CHECK_AUTOBIND; nullptr: 0
     u32 (*current_id)() = nullptr;             // PROTOCMD_CURRENT_ID; nullptr: Model.fixed_id
+    u8 (*channels)() = nullptr;                // PROTOCMD_NUMCHAN when it varies; nullptr: num_channels
+    void (*stop)() = nullptr;  // PROTOCMD_DEINIT of a module without a chip of its own (PPM, USB):
+                               // ends its output; RESET then does nothing
     // Commands the record does not describe: answered here first when it
     // sets *done (nullptr: the record answers everything).
     uintptr_t (*own)(enum ProtoCmds cmd, bool *done) = nullptr;
