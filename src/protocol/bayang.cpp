@@ -62,10 +62,6 @@ u16 span_received;
 u16 last_span_received;
 bool have_last_span;
 
-bool telemetry() {
-    return Model.proto_opts[0] == TELEM_ON;
-}
-
 void put10(u8 *p, int idx) {
     s32 v = NRF24_Scale(idx, 0, 1023);
     p[0] = (u8)(v >> 8);
@@ -77,7 +73,7 @@ void build_bind() {
     packet[0] = PKT_BIND;
     memcpy(packet + 1, data_addr, 5);
     memcpy(packet + 6, channels, HOPS);
-    packet[10] = telemetry() ? 1 : 0;
+    packet[10] = NRF24_TelemetryOn() ? 1 : 0;
     packet[14] = CHECKSUM_Sum8(packet, 14);
 }
 
@@ -87,7 +83,7 @@ void build_data() {
     for (int i = 0; i < 7; i++)
         if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
     packet[1] = sw;
-    packet[2] = telemetry() ? 1 : 0;
+    packet[2] = NRF24_TelemetryOn() ? 1 : 0;
     put10(packet + 3, NRF24_AIL);
     put10(packet + 5, NRF24_ELE);
     put10(packet + 7, NRF24_THR);
@@ -112,7 +108,7 @@ void send() {
 }
 
 u16 bayang_callback() {
-    if (!telemetry()) {
+    if (!NRF24_TelemetryOn()) {
         send();
         return PERIOD;
     }

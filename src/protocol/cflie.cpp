@@ -42,10 +42,6 @@ State state;
 u8 power;
 Nrf24Bind bind;
 
-bool telemetry() {
-    return Model.proto_opts[0] == TELEM_ON;
-}
-
 void put16(u8 *p, u16 v) {
     p[0] = (u8)v;
     p[1] = (u8)(v >> 8);
@@ -62,13 +58,13 @@ void send_data() {
     put16(packet + 3, (u16)(s16)NRF24_Stick(NRF24_ELE));
     put16(packet + 5, (u16)(s16)NRF24_Stick(NRF24_RUD));
     put16(packet + 7, (u16)NRF24_Scale(NRF24_THR, 0, 60000));
-    packet[9] = (u8)((NRF24_SwitchOn(5) ? 0x01 : 0) | (telemetry() ? 0x80 : 0));
+    packet[9] = (u8)((NRF24_SwitchOn(5) ? 0x01 : 0) | (NRF24_TelemetryOn() ? 0x80 : 0));
     NRF24_Send(packet, DATA_LEN);
 }
 
 // After an acknowledge: its payload, when telemetry is on.
 void take_ack() {
-    if (!telemetry()) return;
+    if (!NRF24_TelemetryOn()) return;
     u8 len = NRF24_ReceiveDynamic(ack, sizeof(ack));
     if (len) CFLIE_ParseAck(ack, len);
 }
@@ -131,15 +127,7 @@ void cflie_start(int) {
                 break;
         }
     }
-    NRF24_StartTx({.en_aa = 0x01,
-                   .setup_retr = 0x13,
-                   .rf_ch = channel,
-                   .bitrate = rate,
-                   .dynpd = 0x01,
-                   .feature = 0x06,
-                   .tx_addr = address,
-                   .rx_addr = address},
-                  &power);
+    NRF24_StartTx(NRF24_AckPayloadSetup(channel, rate, address), &power);
     if (id) {
         bind.left = 0;
         bind.endless = 0;

@@ -112,8 +112,7 @@ u16 cx10_callback() {
             return (u16)(period - TX_TIME - LISTEN);
         case CX10_DATA:
             build(false);
-            NRF24_SendOn(channels[hop], packet, len);
-            hop = (u8)((hop + 1) % HOPS);
+            NRF24_SendHopping(channels, HOPS, &hop, packet, len);
             if (hop == 0) NRF24_PowerUpdate(&power);
             return period;
     }
@@ -122,8 +121,7 @@ u16 cx10_callback() {
 
 void cx10_start(int) {
     format = (u8)Model.proto_opts[0];
-    u32 d = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) id[i] = (u8)(d >> (8 * i));
+    NRF24_PutId(id, NRF24_MakeId(nullptr));
     memset(rx_id, 0, sizeof(rx_id));
     for (int i = 0; i < HOPS; i++) {
         if (format == FMT_Q282)

@@ -73,7 +73,7 @@ u16 esky_callback() {
 
 void esky_start(int bind_now) {
     esky_id = make_id();
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(esky_id >> (8 * i));
+    NRF24_PutId(addr, esky_id);
     code = (u8)(esky_id % 37);
     u8 a = (u8)(2 + code), b = (u8)(40 + code);
     const u8 order[6] = {a, a, b, a, b, b};

@@ -78,7 +78,7 @@ u16 esky150_callback() {
 void esky150_start(int bind_now) {
     if (Model.proto_opts[0]) bind_now = 1;  // "Re-bind"
     u32 seed = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(seed >> (8 * i));
+    NRF24_PutId(addr, seed);
     channels[0] = (u8)(seed % 37 + 2);
     channels[1] = (u8)(seed % 37 + 42);
     tfp_printf("ESky2 protocol started\n");

@@ -119,8 +119,7 @@ u16 fy326_callback() {
     }
     NRF24_PowerUpdate(&power);
     build_data();
-    NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-    hop_idx = (u8)((hop_idx + 1) % HOPS);
+    NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
     return PERIOD;
 }
 

@@ -72,14 +72,12 @@ u16 h8_3d_callback() {
     }
     NRF24_PowerUpdate(&power);
     build_data();
-    NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-    hop_idx = (u8)((hop_idx + 1) & 3);
+    NRF24_SendHopping(hop, 4, &hop_idx, packet, PKT_LEN);
     return PERIOD;
 }
 
 void h8_3d_start(int) {
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x8D;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(6 + addr[i] % 17 + 18 * i);
     NRF24_StartTx({.framing = NRF24_XN297, .payload_width = PKT_LEN, .tx_addr = bind_addr}, &power);

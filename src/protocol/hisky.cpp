@@ -59,10 +59,6 @@ u8 frames;  // 0..9, the failsafe packet goes with 0
 u8 power;
 Nrf24Bind bind;
 
-u16 value10(int idx) {
-    return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 0, 1023) : 512;
-}
-
 u16 pulse(int idx) {
     return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 1000, 2000) : 1500;
 }
@@ -78,12 +74,7 @@ void finish() {
 }
 
 void build_default() {
-    packet[7] = packet[8] = 0;
-    for (int i = 0; i < 7; i++) {
-        u16 v = value10(i);
-        packet[i] = (u8)v;
-        packet[7 + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
-    }
+    NRF24_Pack10(packet, 7);
     finish();
 }
 
@@ -98,13 +89,6 @@ void put_pulses(u8 kind, u16 a, u16 b, u16 c) {
     finish();
 }
 
-void build_bind() {
-    packet[0] = (u8)(0xB0 + bind_k);
-    for (int i = 0; i < 4; i++) packet[1 + i] = addr[i];
-    for (int i = 0; i < 5; i++) packet[5 + i] = hop[5 * bind_k + i];
-    bind_k = (u8)((bind_k + 1) & 3);
-}
-
 void send_to(const u8 *a, u8 channel) {
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
     NRF24_SendOn(channel, packet, PKT_LEN);
@@ -117,12 +101,11 @@ u16 hisky_callback() {
             put_pulses(0x00, pulse(0), pulse(2), pulse(4));
         else
             build_default();
-        NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-        hop_idx = (u8)((hop_idx + 1) % HOPS);
+        NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
         frames = (u8)((frames + 1) % FAILSAFE_EVERY);
     } else if (step == BIND_STEP) {
         if (NRF24_BindActive(&bind)) {
-            build_bind();
+            NRF24_HopTableBind(packet, 0xB0, addr, hop, &bind_k);
             send_to(bind_addr, BIND_CH);
             NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
             NRF24_BindSent(&bind);
@@ -137,11 +120,9 @@ u16 hisky_callback() {
 
 void hisky_start(int) {
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xE2;
-    u8 st = steps[addr[1] & 7];
-    for (int i = 0; i < HOPS; i++) hop[i] = (u8)(2 + (addr[0] + i * st) % 78);
+    NRF24_StepHops(hop, HOPS, 2, 78, addr[0], steps[addr[1] & 7]);
     NRF24_StartTx({.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
                    .payload_width = PKT_LEN,
                    .tx_addr = addr},

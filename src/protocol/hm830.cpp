@@ -111,8 +111,7 @@ u16 hm830_callback() {
 }
 
 void hm830_start(int) {
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x5A;
     NRF24_StartTx({.en_aa = 0x01, .setup_retr = 0x13, .payload_width = PKT_LEN}, &power);
     set_address(bind_addr);

@@ -57,20 +57,13 @@ void seal(int len) {
     packet[len - 1] = (u8)(crc >> 8);
 }
 
-void set_address(const u8 *a) {
-    if (NRF24_Framing() == NRF24_PLAIN)
-        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
-    else
-        XN297_SetTXAddr(a, 5);
-}
-
 u16 hontai_callback() {
     if (NRF24_BindActive(&bind)) {
         for (int i = 0; i < 5; i++) packet[i] = addr[i];
         for (int i = 0; i < 3; i++) packet[5 + i] = format_channels[format][i];
         seal(BIND_LEN);
         NRF24_SendOn(BIND_CH, packet, BIND_LEN);
-        if (NRF24_BindSent(&bind)) set_address(addr);
+        if (NRF24_BindSent(&bind)) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
     NRF24_PowerUpdate(&power);
@@ -90,8 +83,7 @@ u16 hontai_callback() {
 
 void hontai_start(int) {
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xC7;
     NRF24_StartTx({.framing = format == FORMAT_JJRCX1 ? NRF24_PLAIN : NRF24_XN297,
                    .payload_width = DATA_LEN,

@@ -57,10 +57,6 @@ bool sent;
 State state;
 Nrf24Bind bind;
 
-bool telemetry() {
-    return Model.proto_opts[0] == TELEM_ON;
-}
-
 void make_address() {
     s16 *o = Model.proto_opts;
     if (o[1] == 0 && o[2] == 0) {
@@ -87,7 +83,7 @@ void send_bind() {
 }
 
 void send_data() {
-    packet[0] = (u8)(0x10 | (telemetry() ? 0x01 : 0));
+    packet[0] = (u8)(0x10 | (NRF24_TelemetryOn() ? 0x01 : 0));
     packet[1] = counter++;
     for (int k = 0; k < carried; k++) {
         u16 v = (u16)NRF24_Scale(k, 1000, 2000);
@@ -107,7 +103,7 @@ void to_data() {
 
 u16 inav_callback() {
     u8 answer = sent ? NRF24_PacketAck() : (u8)PKT_PENDING;
-    if (answer == PKT_ACKED && telemetry()) {
+    if (answer == PKT_ACKED && NRF24_TelemetryOn()) {
         u8 len = NRF24_ReceiveDynamic(ack, sizeof(ack));
         if (len) INAV_ParseAck(ack, len);
     }
@@ -131,15 +127,7 @@ void inav_start(int) {
     make_address();
     u8 n = Model.num_channels;
     carried = n < MIN_CHANNELS ? (u8)MIN_CHANNELS : n > MAX_DATA_CHANNELS ? (u8)MAX_DATA_CHANNELS : n;
-    NRF24_StartTx({.en_aa = 0x01,
-                   .setup_retr = 0x13,
-                   .rf_ch = BIND_CHANNEL,
-                   .bitrate = NRF24L01_BR_250K,
-                   .dynpd = 0x01,
-                   .feature = 0x06,
-                   .tx_addr = bind_addr,
-                   .rx_addr = bind_addr},
-                  &power);
+    NRF24_StartTx(NRF24_AckPayloadSetup(BIND_CHANNEL, NRF24L01_BR_250K, bind_addr), &power);
     hop = 0;
     counter = 0;
     sent = false;

@@ -108,8 +108,7 @@ u16 kn_callback() {
 void kn_start(int bind_req) {
     format = (u8)Model.proto_opts[OPT_FORMAT];
     fast = Model.proto_opts[OPT_1MBPS] == 1;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x4B;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(2 + addr[i] % 18 + 19 * i);
     bool binding = bind_req || Model.proto_opts[OPT_REBIND] == 1;

@@ -64,18 +64,11 @@ void build(bool bind_pkt) {
     packet[15] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
-void set_address(const u8 *a) {
-    if (NRF24_Framing() == NRF24_PLAIN)
-        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
-    else
-        XN297_SetTXAddr(a, 5);
-}
-
 u16 mjxq_callback() {
     if (NRF24_BindActive(&bind)) {
         build(true);
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) set_address(addr);
+        if (NRF24_BindSent(&bind)) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
     NRF24_PowerUpdate(&power);
@@ -87,8 +80,7 @@ u16 mjxq_callback() {
 
 void mjxq_start(int) {
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xB5;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(4 + (addr[0] + addr[1]) % 16 + 16 * i);
     bool plain = format == FORMAT_H26D || format == FORMAT_H26WH;

@@ -80,8 +80,7 @@ u16 mt99xx_callback() {
 
 void mt99xx_start(int) {
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_IdFromRecords();
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_IdFromRecords());
     addr[4] = 0xCC;
     if (format == FORMAT_LS114) {
         hops = 1;

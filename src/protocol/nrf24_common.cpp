@@ -8,6 +8,7 @@
 namespace {
 u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
+const Nrf24Module *running = nullptr;
 u16 (*timer_cb)() = nullptr;
 
 bool xn297() {
@@ -124,6 +125,19 @@ u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len) {
     return NRF24_Send(payload, len);
 }
 
+u8 NRF24_SendHopping(const u8 *hops, u8 n, u8 *idx, const u8 *payload, u8 len) {
+    u8 status = NRF24_SendOn(hops[*idx], payload, len);
+    *idx = (u8)((*idx + 1) % n);
+    return status;
+}
+
+void NRF24_SetTxAddr(const u8 *addr, u8 width) {
+    if (xn297())
+        XN297_SetTXAddr(addr, width);
+    else
+        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, width);
+}
+
 void NRF24_SetAckStatusSource(u8 (*source)()) {
     ack_status_source = source;
 }
@@ -194,6 +208,10 @@ u32 NRF24_IdFromRecords() {
     return Crc(&Model, sizeof(Model)) ^ Crc(&Transmitter, sizeof(Transmitter));
 }
 
+void NRF24_PutId(u8 *addr, u32 id) {
+    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+}
+
 void NRF24_BindBegin(Nrf24Bind *b, u16 packets, u32 ms, int tune) {
     b->left = packets;
     b->endless = packets == 0 || ms == 0xFFFFFFFFu;
@@ -217,6 +235,30 @@ void NRF24_BindEnd(Nrf24Bind *b, int tune) {
     b->endless = 0;
     PROTOCOL_SetBindState(0);
     if (tune) MUSIC_Play(MUSIC_DONE_BINDING);
+}
+
+bool NRF24_TelemetryOn() {
+    return running && running->telem_opt >= 0 && Model.proto_opts[running->telem_opt] == running->telem_on;
+}
+
+void NRF24_Pack10(u8 *p, int n) {
+    for (int i = n; i < n + (n + 3) / 4; i++) p[i] = 0;
+    for (int i = 0; i < n; i++) {
+        u16 v = i < Model.num_channels ? (u16)NRF24_Scale(i, 0, 1023) : 512;
+        p[i] = (u8)v;
+        p[n + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
+    }
+}
+
+void NRF24_StepHops(u8 *hop, int n, u8 first, u8 span, u8 start, u8 step) {
+    for (int i = 0; i < n; i++) hop[i] = (u8)(first + (start + i * step) % span);
+}
+
+void NRF24_HopTableBind(u8 *p, u8 kind, const u8 *id, const u8 *hops, u8 *k) {
+    p[0] = (u8)(kind + *k);
+    for (int i = 0; i < 4; i++) p[1 + i] = id[i];
+    for (int i = 0; i < 5; i++) p[5 + i] = hops[5 * *k + i];
+    *k = (u8)((*k + 1) & 3);
 }
 
 void NRF24_PowerInit(u8 *applied) {
@@ -297,6 +339,7 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
         case PROTOCMD_BIND:
             NRF24_RepairOptions(m.opts);
             CLOCK_StopTimer();
+            running = &m;
             m.start(cmd == PROTOCMD_BIND);
             return 0;
         case PROTOCMD_DEINIT:

@@ -88,6 +88,10 @@ void NRF24_SetMode(enum TXRX_State mode);
 u8 NRF24_Send(const u8 *payload, u8 len);
 // RF_CH, then NRF24_Send.
 u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len);
+// NRF24_SendOn(hops[*idx], ...), then *idx moves on to the next of the n hops.
+u8 NRF24_SendHopping(const u8 *hops, u8 n, u8 *idx, const u8 *payload, u8 len);
+// TX_ADDR (`width` bytes), through the XN297 layer when the framing says so.
+void NRF24_SetTxAddr(const u8 *addr, u8 width);
 
 // Acknowledge check after a send: STATUS bits 0x30.
 enum Nrf24Ack : u8 { PKT_PENDING = 0, PKT_ACKED = 1, PKT_TIMEOUT = 2 };
@@ -103,6 +107,19 @@ bool NRF24_SentFlag();
 // STATUS reports RX_DR; returns the length read or 0. Through the XN297
 // layer for XN297 framing. Clears RX_DR and flushes RX.
 u8 NRF24_Receive(u8 *buf, u8 len);
+// The link of a module whose receiver answers in acknowledge payloads:
+// auto-acknowledge and dynamic payloads on pipe 0, three retransmits 500 us
+// apart, the same address to send to and to hear the answer on.
+constexpr Nrf24Setup NRF24_AckPayloadSetup(u8 rf_ch, u8 bitrate, const u8 *addr) {
+    return {.en_aa = 0x01,
+            .setup_retr = 0x13,
+            .rf_ch = rf_ch,
+            .bitrate = bitrate,
+            .dynpd = 0x01,
+            .feature = 0x06,
+            .tx_addr = addr,
+            .rx_addr = addr};
+}
 // Dynamic-payload receive (acknowledge payloads): reads the payload width
 // first; a width of 0 or above `max` (and above 32) is dropped (flushed).
 u8 NRF24_ReceiveDynamic(u8 *buf, u8 max);
@@ -115,6 +132,8 @@ u8 NRF24_ReceiveDynamic(u8 *buf, u8 max);
 u32 NRF24_MakeId(u32 draws[4]);
 // Id from the checksums of the model and transmitter records.
 u32 NRF24_IdFromRecords();
+// The four bytes of `id`, least significant first, into addr[0..3].
+void NRF24_PutId(u8 *addr, u32 id);
 
 // ---------------------------------------------------------------- binding
 struct Nrf24Bind {
@@ -155,6 +174,17 @@ s32 NRF24_Scale(int idx, s32 lo, s32 hi);
 bool NRF24_ChannelOn(int n);
 // As NRF24_ChannelOn, and the model has at least n channels.
 bool NRF24_SwitchOn(int n);
+// Channels 1 to n (n at most 8) as 10-bit values, 0..1023 (512 for a
+// channel the model lacks): bits 7-0 of channel i in p[i], bits 9-8 in bits
+// 2(i mod 4)+1..2(i mod 4) of p[n + i / 4].
+void NRF24_Pack10(u8 *p, int n);
+// hop[i] = first + (start + i x step) mod span for the n hops; with a step
+// prime to span all differ.
+void NRF24_StepHops(u8 *hop, int n, u8 first, u8 span, u8 start, u8 step);
+// Bind packet *k (0 to 3) of the modules that hand their receiver the hop
+// table five channels at a time: kind + k, the four id bytes, hops 5k to
+// 5k + 4 (10 bytes); *k moves on to the next.
+void NRF24_HopTableBind(u8 *p, u8 kind, const u8 *id, const u8 *hops, u8 *k);
 // Switch function table: flag set while channel `channel` (1-based, 5 and
 // up) is on and the model has that many channels.
 struct Nrf24SwitchFlag {
@@ -191,6 +221,9 @@ struct Nrf24Module {
     u32 (*current_id)() = nullptr;      // PROTOCMD_CURRENT_ID; nullptr: Model.fixed_id
     u8 (*channels)() = nullptr;         // PROTOCMD_NUMCHAN when it varies; nullptr: num_channels
 };
+// The running module's telemetry option (telem_opt) says on; false without
+// telemetry or before any module started.
+bool NRF24_TelemetryOn();
 // INIT/BIND repair the options, stop the timer and start; DEINIT/RESET stop the timer and
 // reset the chip (1, or -1 on failure); the others answer from the record.
 uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd);

@@ -80,8 +80,7 @@ u16 q303_callback() {
     }
     NRF24_PowerUpdate(&power);
     build_data();
-    NRF24_SendOn(hop[hop_idx], packet, len);
-    hop_idx = (u8)((hop_idx + 1) % hops);
+    NRF24_SendHopping(hop, hops, &hop_idx, packet, len);
     return period;
 }
 
@@ -90,8 +89,7 @@ void q303_start(int) {
     bool q303 = format == FORMAT_Q303;
     len = format == FORMAT_CX10D || format == FORMAT_CX10WD ? 11 : 10;
     period = q303 ? 1500 : 3000;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x33;
     if (format == FORMAT_CX10D) {
         hops = 16;

@@ -40,22 +40,12 @@ u8 send_no;  // 0..2: sends of the current frame; 3: the bind packet
 u8 frames;   // 0..99, the bind packet follows the last
 u8 power;
 
-u16 value10(int idx) {
-    return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 0, 1023) : 512;
-}
-
 u8 value8(int idx) {
     return idx < Model.num_channels ? (u8)NRF24_Scale(idx, 0, 255) : 128;
 }
 
 void build_data() {
-    u8 high = 0;
-    for (int i = 0; i < 4; i++) {
-        u16 v = value10(i);
-        packet[i] = (u8)v;
-        high |= (u8)((v >> 8) << (2 * i));
-    }
-    packet[4] = high;
+    NRF24_Pack10(packet, 4);
     packet[5] = value8(4);
     packet[6] = value8(5);
 }
@@ -90,9 +80,8 @@ u16 slt_callback() {
 
 void slt_start(int) {
     u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) tx_id[i] = (u8)(id >> (8 * i));
-    u8 step = steps[tx_id[1] & 7];
-    for (int i = 0; i < HOPS; i++) hop[i] = (u8)(3 + (tx_id[0] + i * step) % 72);
+    NRF24_PutId(tx_id, id);
+    NRF24_StepHops(hop, HOPS, 3, 72, tx_id[0], steps[tx_id[1] & 7]);
     NRF24_StartTx({.addr_width = 4, .bitrate = NRF24L01_BR_250K, .payload_width = PKT_LEN, .tx_addr = tx_id},
                   &power);
     tfp_printf("Using id:%02X%02X%02X%02X fh: ", tx_id[0], tx_id[1], tx_id[2], tx_id[3]);

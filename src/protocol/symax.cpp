@@ -102,8 +102,7 @@ u16 symax_callback() {
 void symax_start(int) {
     x5c = Model.proto_opts[0] == 1;
     len = x5c ? 16 : 10;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xA2;
     if (x5c) {
         hops = 15;

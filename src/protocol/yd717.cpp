@@ -143,8 +143,7 @@ void yd717_start(int) {
     u8 format = (u8)Model.proto_opts[0];
     use_ack = Model.proto_opts[1] == 0;
     len = format == FORMAT_YD717 ? 8 : 9;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xC1;
     NRF24_StartTx({.en_aa = (u8)(use_ack ? 0x01 : 0x00),
                    .setup_retr = (u8)(use_ack ? 0x1A : 0x00),
