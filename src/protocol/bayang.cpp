@@ -79,10 +79,7 @@ void build_bind() {
 
 void build_data() {
     packet[0] = PKT_DATA;
-    u8 sw = 0;
-    for (int i = 0; i < 7; i++)
-        if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-    packet[1] = sw;
+    packet[1] = NRF24_SwitchBits(7);
     packet[2] = NRF24_TelemetryOn() ? 1 : 0;
     put10(packet + 3, NRF24_AIL);
     put10(packet + 5, NRF24_ELE);

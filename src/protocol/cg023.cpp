@@ -55,10 +55,7 @@ void build(bool bind_pkt) {
             packet[4 + i] = v;
             packet[7 + i] = Model.proto_opts[1] ? (u8)(0x40 + (v - 128) / 4) : 0x40;
         }
-        u8 sw = 0;
-        for (int i = 0; i < 5; i++)
-            if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-        packet[10] = sw;
+        packet[10] = NRF24_SwitchBits(5);
     }
     packet[14] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }

@@ -65,10 +65,7 @@ void build(bool bind_pkt) {
         put16(packet + 7, NRF24_ELE);
         put16(packet + 9, NRF24_THR);
         put16(packet + 11, NRF24_RUD);
-        u8 sw = 0;
-        for (int i = 0; i < 8; i++)
-            if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-        packet[13] = sw;
+        packet[13] = NRF24_SwitchBits(8);
     }
     packet[14] = format;
     if (format == FMT_BLUE_A) memcpy(packet + 15, rx_id, 4);

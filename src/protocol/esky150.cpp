@@ -63,10 +63,7 @@ u16 esky150_callback() {
     put16(packet + 6, T_AIL);
     put16(packet + 8, T_ELE);
     put16(packet + 10, T_RUD);
-    u8 sw = 0;
-    for (int i = 0; i < 3; i++)
-        if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-    packet[12] = sw;
+    packet[12] = NRF24_SwitchBits(3);
     packet[13] = counter++;
     packet[14] = CHECKSUM_Sum8(packet, 14);
     NRF24_SendOn(channels[(sent >> 1) & 1], packet, PKT_LEN);

@@ -83,10 +83,7 @@ u16 fq777_callback() {
     payload[1] = (u8)NRF24_Scale(NRF24_RUD, 0, 255);
     payload[2] = (u8)NRF24_Scale(NRF24_ELE, 0, 255);
     payload[3] = (u8)NRF24_Scale(NRF24_AIL, 0, 255);
-    u8 sw = 0;
-    for (int i = 0; i < 6; i++)
-        if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-    payload[4] = sw;
+    payload[4] = NRF24_SwitchBits(6);
     payload[5] = counter++;
     payload[6] = data_addr[0];
     payload[7] = CHECKSUM_Sum8(payload, 7);

@@ -68,12 +68,7 @@ void chip_setup() {
 
 void build_bind() {
     int b = (int)(state % 10) * 5;
-    packet[0] = 0x0E;
-    packet[1] = 0x03;
-    packet[2] = 0x01;
-    packet[3] = (u8)fixed_id;
-    packet[4] = (u8)(fixed_id >> 8);
-    packet[5] = (u8)b;
+    FRSKY_BindHead(packet, 0x0E, fixed_id, (u8)b);
     for (int i = 0; i < 5; i++) packet[6 + i] = (u8)(5 * b + 6 + 5 * i);
     packet[11] = packet[12] = packet[13] = 0;
     packet[14] = crc8(0x93, packet, 14);

@@ -291,6 +291,13 @@ bool NRF24_SwitchOn(int n) {
     return Model.num_channels >= n && NRF24_ChannelOn(n);
 }
 
+u8 NRF24_SwitchBits(int n) {
+    u8 bits = 0;
+    for (int i = 0; i < n; i++)
+        if (NRF24_SwitchOn(5 + i)) bits |= (u8)(1 << i);
+    return bits;
+}
+
 u32 NRF24_SwitchFlags(const Nrf24SwitchFlag *table, int n) {
     u32 flags = 0;
     for (int i = 0; i < n; i++)

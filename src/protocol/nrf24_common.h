@@ -185,6 +185,9 @@ void NRF24_StepHops(u8 *hop, int n, u8 first, u8 span, u8 start, u8 step);
 // table five channels at a time: kind + k, the four id bytes, hops 5k to
 // 5k + 4 (10 bytes); *k moves on to the next.
 void NRF24_HopTableBind(u8 *p, u8 kind, const u8 *id, const u8 *hops, u8 *k);
+// Bit i (i < n, n at most 8) set while channel 5 + i is on and the model
+// has it.
+u8 NRF24_SwitchBits(int n);
 // Switch function table: flag set while channel `channel` (1-based, 5 and
 // up) is on and the model has that many channels.
 struct Nrf24SwitchFlag {
