@@ -152,14 +152,13 @@ TEST_F(Nrf24Test, BindCountsPacketsThenEndsWithTune) {
 
 TEST_F(Nrf24Test, PowerIsReappliedOnlyWhenChanged) {
     Model.tx_power = TXPOWER_150mW;
-    u8 applied;
-    NRF24_PowerInit(&applied);
-    EXPECT_FALSE(NRF24_PowerUpdate(&applied));
+    NRF24_PowerInit();
+    EXPECT_FALSE(NRF24_PowerUpdate());
     EXPECT_TRUE(frames_starting(0x26).empty());
     Model.tx_power = TXPOWER_1mW;
     NRF24L01_Initialize();
-    EXPECT_TRUE(NRF24_PowerUpdate(&applied));
-    EXPECT_EQ(applied, TXPOWER_1mW);
+    EXPECT_TRUE(NRF24_PowerUpdate());
+    EXPECT_FALSE(NRF24_PowerUpdate());  // 1 mW is now the applied power
     auto w = frames_starting(0x26);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(tx(w[0]), "26 09");  // power bits 2-1 at 0

@@ -38,7 +38,6 @@ u8 addr[2][4];
 u8 channels[2];
 u8 which;
 u16 count;
-u8 power;
 State state;
 Nrf24Bind bind;
 
@@ -100,7 +99,7 @@ u16 assan_callback() {
         case ASSAN_DATA1:
             which ^= 1;
             NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr[which], 4);
-            if (which == 0) NRF24_PowerUpdate(&power);
+            if (which == 0) NRF24_PowerUpdate();
             build_data();
             NRF24_SendOn(channels[which], packet, PKT_LEN);
             state = ASSAN_DATA2;
@@ -126,7 +125,7 @@ void assan_start(int bind_now) {
                      .payload_width = PKT_LEN,
                      .tx_addr = bind_addr,
                      .rx_addr = bind_addr});
-    NRF24_PowerInit(&power);
+    NRF24_PowerInit();
     if (bind_now) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
         NRF24_SetMode(RX_EN);

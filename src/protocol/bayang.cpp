@@ -54,7 +54,6 @@ u8 data_addr[5];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-u8 power;
 u8 step;  // with telemetry: 0 send, 1 to 4 listen
 Nrf24Bind bind;
 u16 span_calls;
@@ -101,7 +100,7 @@ void send() {
         NRF24_SendOn(channels[hop], packet, PKT_LEN);
     }
     hop = (u8)((hop + 1) % HOPS);
-    if (hop == 0) NRF24_PowerUpdate(&power);
+    if (hop == 0) NRF24_PowerUpdate();
 }
 
 u16 bayang_callback() {
@@ -136,15 +135,13 @@ void make_id() {
 
 void bayang_start(int) {
     make_id();
-    NRF24_StartTx(
-        {
-            .framing = NRF24_XN297,
-            .bitrate = NRF24L01_BR_1M,
-            .payload_width = PKT_LEN + 2,  // payload and XN297 CRC
-            .tx_addr = bind_addr,
-            .rx_addr = data_addr,
-        },
-        &power);
+    NRF24_StartTx({
+        .framing = NRF24_XN297,
+        .bitrate = NRF24L01_BR_1M,
+        .payload_width = PKT_LEN + 2,  // payload and XN297 CRC
+        .tx_addr = bind_addr,
+        .rx_addr = data_addr,
+    });
     hop = 0;
     counter = 0;
     step = 0;

@@ -39,7 +39,6 @@ u8 addr[5];
 u8 base;
 u8 hop;
 u8 step;
-u8 power;
 Nrf24Bind bind;
 
 void build_data() {
@@ -65,7 +64,7 @@ u16 bluefly_callback() {
         case 0:
             NRF24L01_WriteReg(NRF24L01_05_RF_CH, (u8)(base + 2 * hop));
             hop = (u8)((hop + 1) % HOPS);
-            if (hop == 0) NRF24_PowerUpdate(&power);
+            if (hop == 0) NRF24_PowerUpdate();
             break;
         case 1:
             build_data();
@@ -101,7 +100,7 @@ void bluefly_start(int) {
     addr[4] = (u8)d[1];
     base = (u8)(2 + d[2] % 50);
     tfp_printf("Effective id: %02X%02X%02X%02X%02X\r\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
-    NRF24_StartTx({.rf_ch = base, .bitrate = NRF24L01_BR_250K, .tx_addr = addr}, &power);
+    NRF24_StartTx({.rf_ch = base, .bitrate = NRF24L01_BR_250K, .tx_addr = addr});
     hop = 0;
     step = 0;
     // Binding lasts as long as the dialog: one bind packet per period.

@@ -39,7 +39,6 @@ constexpr u8 address[5] = {0xE7, 0xE7, 0xE7, 0xE7, 0xE7};
 u8 packet[DATA_LEN];
 u8 ack[32];
 State state;
-u8 power;
 Nrf24Bind bind;
 
 void put16(u8 *p, u16 v) {
@@ -88,7 +87,7 @@ u16 cflie_callback() {
                     return ACK_STEP;
             }
         case CFLIE_DATA:
-            NRF24_PowerUpdate(&power);
+            NRF24_PowerUpdate();
             send_data();
             state = CFLIE_DATA_WAIT;
             return ACK_STEP;
@@ -127,7 +126,7 @@ void cflie_start(int) {
                 break;
         }
     }
-    NRF24_StartTx(NRF24_AckPayloadSetup(channel, rate, address), &power);
+    NRF24_StartTx(NRF24_AckPayloadSetup(channel, rate, address));
     if (id) {
         bind.left = 0;
         bind.endless = 0;

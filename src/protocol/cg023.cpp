@@ -33,7 +33,6 @@ constexpr u8 address[5] = {0x26, 0xA8, 0x67, 0x35, 0xCC};
 u8 packet[PKT_LEN];
 u8 id[2];
 u8 channel;
-u8 power;
 u16 period;
 Nrf24Bind bind;
 
@@ -67,7 +66,7 @@ u16 cg023_callback() {
         NRF24_BindSent(&bind);
         return period;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build(false);
     NRF24_SendOn(channel, packet, PKT_LEN);
     return period;
@@ -79,7 +78,7 @@ void cg023_start(int) {
     id[1] = (u8)(v >> 8);
     channel = (u8)(8 + v % 32);
     period = Model.proto_opts[0] == FORMAT_YD829 ? 4100 : 8200;
-    NRF24_StartTx({.framing = NRF24_XN297, .rf_ch = BIND_CHANNEL, .tx_addr = address}, &power);
+    NRF24_StartTx({.framing = NRF24_XN297, .rf_ch = BIND_CHANNEL, .tx_addr = address});
     NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
     NRF24_StartTimer(period, cg023_callback);
 }

@@ -45,7 +45,6 @@ u8 channels[HOPS];
 u8 hop;
 u8 len;
 u8 format;
-u8 power;
 u16 period;
 State state;
 Nrf24Bind bind;
@@ -110,7 +109,7 @@ u16 cx10_callback() {
         case CX10_DATA:
             build(false);
             NRF24_SendHopping(channels, HOPS, &hop, packet, len);
-            if (hop == 0) NRF24_PowerUpdate(&power);
+            if (hop == 0) NRF24_PowerUpdate();
             return period;
     }
     return period;
@@ -134,8 +133,7 @@ void cx10_start(int) {
                    .rf_ch = BIND_CHANNEL,
                    .payload_width = ANSWER_LEN,
                    .tx_addr = address,
-                   .rx_addr = address},
-                  &power);
+                   .rx_addr = address});
     hop = 0;
     state = CX10_BIND;
     if (format == FMT_BLUE_A)

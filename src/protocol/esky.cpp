@@ -31,7 +31,6 @@ u8 addr[4];
 u8 code;
 u8 seq[6];
 u8 step;
-u8 power;
 bool sent;
 u32 esky_id;
 Nrf24Bind bind;
@@ -65,7 +64,7 @@ u16 esky_callback() {
         packet[12] = code;
         NRF24_SendOn(seq[step], packet, PKT_LEN);
         step = (u8)((step + 1) % 6);
-        if (step == 0) NRF24_PowerUpdate(&power);
+        if (step == 0) NRF24_PowerUpdate();
     }
     sent = true;
     return PERIOD;
@@ -81,8 +80,7 @@ void esky_start(int bind_now) {
     NRF24_StartTx({.addr_width = (u8)(bind_now ? 3 : 4),
                    .rf_ch = bind_now ? (u8)BIND_CHANNEL : a,
                    .bitrate = NRF24L01_BR_1M,
-                   .tx_addr = bind_now ? bind_addr : addr},
-                  &power);
+                   .tx_addr = bind_now ? bind_addr : addr});
     step = 0;
     sent = false;
     bind.left = 0;

@@ -36,7 +36,6 @@ u8 addr[4];
 u8 channels[2];
 u8 sent;
 u8 counter;
-u8 power;
 Nrf24Bind bind;
 
 void put16(u8 *p, int idx) {
@@ -68,7 +67,7 @@ u16 esky150_callback() {
     packet[14] = CHECKSUM_Sum8(packet, 14);
     NRF24_SendOn(channels[(sent >> 1) & 1], packet, PKT_LEN);
     sent = (u8)((sent + 1) & 3);
-    if (sent == 0) NRF24_PowerUpdate(&power);
+    if (sent == 0) NRF24_PowerUpdate();
     return PERIOD;
 }
 
@@ -84,8 +83,7 @@ void esky150_start(int bind_now) {
     NRF24_StartTx({.addr_width = 4,
                    .rf_ch = channels[0],
                    .bitrate = NRF24L01_BR_2M,
-                   .tx_addr = bind_now ? bind_addr : addr},
-                  &power);
+                   .tx_addr = bind_now ? bind_addr : addr});
     sent = 0;
     counter = 0;
     bind.left = 0;

@@ -45,7 +45,6 @@ u8 data_addr[ADDR];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-u8 power;
 Nrf24Bind bind;
 
 u16 crc16(const u8 *p, int n) {
@@ -88,7 +87,7 @@ u16 fq777_callback() {
     payload[6] = data_addr[0];
     payload[7] = CHECKSUM_Sum8(payload, 7);
     send_frame(data_addr);
-    if (hop == 0) NRF24_PowerUpdate(&power);
+    if (hop == 0) NRF24_PowerUpdate();
     return PERIOD;
 }
 
@@ -109,7 +108,7 @@ void fq777_start(int) {
     });
     NRF24L01_SetTxRxMode(TX_EN);
     NRF24L01_WriteReg(NRF24L01_00_CONFIG, 0x02);  // powered up, chip CRC off
-    NRF24_PowerInit(&power);
+    NRF24_PowerInit();
     hop = 0;
     counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);

@@ -44,7 +44,6 @@ u8 width;
 u8 format;
 u8 answers;
 Phase phase;
-u8 power;
 Nrf24Bind bind;
 
 void finish() {
@@ -117,7 +116,7 @@ u16 fy326_callback() {
         default:
             break;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
     return PERIOD;
@@ -136,8 +135,7 @@ void fy326_start(int) {
                    .bitrate = NRF24L01_BR_250K,
                    .payload_width = PKT_LEN,
                    .tx_addr = bind_addr,
-                   .rx_addr = bind_addr},
-                  &power);
+                   .rx_addr = bind_addr});
     hop_idx = 0;
     if (format == FORMAT_FY319) {
         NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);

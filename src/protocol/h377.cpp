@@ -42,7 +42,6 @@ u8 hop_idx;
 u8 step;
 u8 bind_k;
 u8 frames;
-u8 power;
 Nrf24Bind bind;
 
 void finish() {
@@ -57,7 +56,7 @@ void build_data() {
 
 u16 h377_callback() {
     if (step == 0) {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         build_data();
         NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
         frames++;
@@ -77,7 +76,7 @@ void h377_start(int) {
     NRF24_PutId(addr, id);
     addr[4] = 0x3C;
     NRF24_StepHops(hop, HOPS, 4, 76, addr[0], steps[addr[1] & 7]);
-    NRF24_StartTx({.payload_width = PKT_LEN, .tx_addr = addr}, &power);
+    NRF24_StartTx({.payload_width = PKT_LEN, .tx_addr = addr});
     tfp_printf("=>H377 : id %02X %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
     hop_idx = step = bind_k = frames = 0;
     NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);

@@ -34,7 +34,6 @@ u8 addr[5];
 u8 hop[4];
 u8 hop_idx;
 u8 counter;
-u8 power;
 Nrf24Bind bind;
 
 void finish() {
@@ -70,7 +69,7 @@ u16 h8_3d_callback() {
         if (NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendHopping(hop, 4, &hop_idx, packet, PKT_LEN);
     return PERIOD;
@@ -80,7 +79,7 @@ void h8_3d_start(int) {
     NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x8D;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(6 + addr[i] % 17 + 18 * i);
-    NRF24_StartTx({.framing = NRF24_XN297, .payload_width = PKT_LEN, .tx_addr = bind_addr}, &power);
+    NRF24_StartTx({.framing = NRF24_XN297, .payload_width = PKT_LEN, .tx_addr = bind_addr});
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, h8_3d_callback);

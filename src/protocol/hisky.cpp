@@ -56,7 +56,6 @@ u8 step;
 u8 bind_k;
 u8 format;
 u8 frames;  // 0..9, the failsafe packet goes with 0
-u8 power;
 Nrf24Bind bind;
 
 u16 pulse(int idx) {
@@ -96,7 +95,7 @@ void send_to(const u8 *a, u8 channel) {
 
 u16 hisky_callback() {
     if (step == 0) {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         if (format == FORMAT_HK310)
             put_pulses(0x00, pulse(0), pulse(2), pulse(4));
         else
@@ -125,8 +124,7 @@ void hisky_start(int) {
     NRF24_StepHops(hop, HOPS, 2, 78, addr[0], steps[addr[1] & 7]);
     NRF24_StartTx({.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
                    .payload_width = PKT_LEN,
-                   .tx_addr = addr},
-                  &power);
+                   .tx_addr = addr});
     hop_idx = step = bind_k = 0;
     frames = 0;
     NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);

@@ -48,7 +48,6 @@ u8 packet[PKT_LEN];
 u8 addr[5];
 u8 state;
 u8 bind_sent;
-u8 power;
 Nrf24Bind bind;
 
 u8 crc8(const u8 *p, int n) {
@@ -104,7 +103,7 @@ u16 hm830_callback() {
             return BIND_GAP;
         }
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     send_data(state);
     state = state == HM830_DATA7 ? (u8)HM830_DATA1 : (u8)(state + 1);
     return DATA_GAP;
@@ -113,7 +112,7 @@ u16 hm830_callback() {
 void hm830_start(int) {
     NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x5A;
-    NRF24_StartTx({.en_aa = 0x01, .setup_retr = 0x13, .payload_width = PKT_LEN}, &power);
+    NRF24_StartTx({.en_aa = 0x01, .setup_retr = 0x13, .payload_width = PKT_LEN});
     set_address(bind_addr);
     state = HM830_BIND1A;
     bind_sent = 0;

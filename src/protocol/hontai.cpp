@@ -39,7 +39,6 @@ u8 addr[5];
 u8 format;
 u8 ch_idx;
 u8 counter;
-u8 power;
 Nrf24Bind bind;
 
 u16 crc16(const u8 *p, int n) {
@@ -66,7 +65,7 @@ u16 hontai_callback() {
         if (NRF24_BindSent(&bind)) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     packet[0] = (u8)NRF24_Scale(NRF24_THR, 0, 255);
     packet[1] = (u8)NRF24_Scale(NRF24_AIL, 0, 255);
     packet[2] = (u8)NRF24_Scale(NRF24_ELE, 0, 255);
@@ -87,8 +86,7 @@ void hontai_start(int) {
     addr[4] = 0xC7;
     NRF24_StartTx({.framing = format == FORMAT_JJRCX1 ? NRF24_PLAIN : NRF24_XN297,
                    .payload_width = DATA_LEN,
-                   .tx_addr = bind_addr},
-                  &power);
+                   .tx_addr = bind_addr});
     ch_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, hontai_callback);

@@ -50,7 +50,6 @@ u8 addr[5];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-u8 power;
 u8 carried;
 u8 rx_channels = MAX_CHANNELS;  // what the receiver takes; PROTOCMD_NUMCHAN
 bool sent;
@@ -92,7 +91,7 @@ void send_data() {
     }
     NRF24_SendOn(channels[hop], packet, (u8)(2 + 2 * carried));
     hop = (u8)((hop + 1) % HOPS);
-    if (hop == 0) NRF24_PowerUpdate(&power);
+    if (hop == 0) NRF24_PowerUpdate();
 }
 
 void to_data() {
@@ -127,7 +126,7 @@ void inav_start(int) {
     make_address();
     u8 n = Model.num_channels;
     carried = n < MIN_CHANNELS ? (u8)MIN_CHANNELS : n > MAX_DATA_CHANNELS ? (u8)MAX_DATA_CHANNELS : n;
-    NRF24_StartTx(NRF24_AckPayloadSetup(BIND_CHANNEL, NRF24L01_BR_250K, bind_addr), &power);
+    NRF24_StartTx(NRF24_AckPayloadSetup(BIND_CHANNEL, NRF24L01_BR_250K, bind_addr));
     hop = 0;
     counter = 0;
     sent = false;

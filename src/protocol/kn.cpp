@@ -50,7 +50,6 @@ u8 hop_idx;
 u8 hop_count;
 u8 format;
 u8 fast;
-u8 power;
 Nrf24Bind bind;
 
 u8 trim(int idx) {
@@ -95,7 +94,7 @@ u16 kn_callback() {
         if (NRF24_BindSent(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
         return BIND_GAP;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
     if (++hop_count >= formats[format].per_channel) {
@@ -114,8 +113,7 @@ void kn_start(int bind_req) {
     bool binding = bind_req || Model.proto_opts[OPT_REBIND] == 1;
     NRF24_StartTx({.bitrate = fast ? NRF24L01_BR_1M : NRF24L01_BR_250K,
                    .payload_width = PKT_LEN,
-                   .tx_addr = binding ? bind_addr : addr},
-                  &power);
+                   .tx_addr = binding ? bind_addr : addr});
     tfp_printf(format ? "KN protocol: Feilun\n" : "KN protocol: WL Toys\n");
     tfp_printf("FQ ch %02u %02u %02u %02u\n", hop[0], hop[1], hop[2], hop[3]);
     tfp_printf("TX ID %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3]);

@@ -42,7 +42,6 @@ u8 hop[4];
 u8 hop_idx;
 u8 counter;
 u8 format;
-u8 power;
 Nrf24Bind bind;
 
 void build(bool bind_pkt) {
@@ -71,7 +70,7 @@ u16 mjxq_callback() {
         if (NRF24_BindSent(&bind)) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build(false);
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
     hop_idx = (u8)((hop_idx + 1) & 3);
@@ -87,8 +86,7 @@ void mjxq_start(int) {
     NRF24_StartTx({.framing = plain ? NRF24_PLAIN : NRF24_XN297,
                    .bitrate = format == FORMAT_E010 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
                    .payload_width = PKT_LEN,
-                   .tx_addr = bind_addr},
-                  &power);
+                   .tx_addr = bind_addr});
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, mjxq_callback);

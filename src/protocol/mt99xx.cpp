@@ -39,7 +39,6 @@ u8 hops;
 u8 hop_idx;
 u8 format;
 u16 period;
-u8 power;
 Nrf24Bind bind;
 
 void finish() {
@@ -69,7 +68,7 @@ u16 mt99xx_callback() {
     if (binding) {
         build_bind();
     } else {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         build_data();
     }
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
@@ -96,8 +95,7 @@ void mt99xx_start(int) {
     NRF24_StartTx({.framing = NRF24_XN297_UNSCRAMBLED,
                    .bitrate = format == FORMAT_YZ ? NRF24L01_BR_250K : NRF24L01_BR_1M,
                    .payload_width = PKT_LEN,
-                   .tx_addr = bind_addr},
-                  &power);
+                   .tx_addr = bind_addr});
     hop_idx = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
     NRF24_StartTimer(50000, mt99xx_callback);

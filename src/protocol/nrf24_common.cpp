@@ -9,6 +9,7 @@ namespace {
 u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
 const Nrf24Module *running = nullptr;
+u8 applied_power;
 u16 (*timer_cb)() = nullptr;
 
 bool xn297() {
@@ -100,10 +101,10 @@ int NRF24_ChipSetup(const Nrf24Setup &s) {
     return NRF24_DetectBK2421ForRate(s.bitrate);
 }
 
-void NRF24_StartTx(const Nrf24Setup &s, u8 *power) {
+void NRF24_StartTx(const Nrf24Setup &s) {
     NRF24_ChipSetup(s);
     NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(power);
+    NRF24_PowerInit();
 }
 
 void NRF24_SetMode(enum TXRX_State mode) {
@@ -261,14 +262,14 @@ void NRF24_HopTableBind(u8 *p, u8 kind, const u8 *id, const u8 *hops, u8 *k) {
     *k = (u8)((*k + 1) & 3);
 }
 
-void NRF24_PowerInit(u8 *applied) {
-    *applied = Model.tx_power;
+void NRF24_PowerInit() {
+    applied_power = Model.tx_power;
 }
 
-bool NRF24_PowerUpdate(u8 *applied) {
-    if (Model.tx_power == *applied) return false;
-    *applied = Model.tx_power;
-    NRF24L01_SetPower(*applied);
+bool NRF24_PowerUpdate() {
+    if (Model.tx_power == applied_power) return false;
+    applied_power = Model.tx_power;
+    NRF24L01_SetPower(applied_power);
     return true;
 }
 

@@ -6,7 +6,7 @@
 //
 //   u16 callback() {                            // timer callback: state machine
 //       if (NRF24_BindActive(&bind)) { send bind packet; NRF24_BindSent(&bind); return ...; }
-//       NRF24_PowerUpdate(&power);               // Model.tx_power changed?
+//       NRF24_PowerUpdate();               // Model.tx_power changed?
 //       build from NRF24_Stick(NRF24_THR) ..., NRF24_SwitchOn(6) ...;
 //       NRF24_SendOn(channel, packet, len); return period;
 //   }
@@ -15,7 +15,7 @@
 //   telemetry comes in through NRF24_Receive or NRF24_ReceiveDynamic.
 //   void start(int bind) {                      // PROTOCMD_INIT (0) / PROTOCMD_BIND (1)
 //       u32 id = NRF24_MakeId(nullptr);          // the timer is already stopped
-//       NRF24_StartTx({.framing = NRF24_XN297, .payload_width = 15, .tx_addr = addr}, &power);
+//       NRF24_StartTx({.framing = NRF24_XN297, .payload_width = 15, .tx_addr = addr});
 //       NRF24_BindBegin(&bind, packets, ms);     // SetBindState + binding tune
 //       NRF24_StartTimer(first_delay, callback);
 //   }
@@ -42,7 +42,7 @@ enum Nrf24Framing : u8 {
 // Every field has a default: CRC on (2 bytes), powered up, transmitter; no
 // auto-acknowledge, pipe 0 only, 5-byte addresses, no retransmit, channel 0,
 // 1 Mbps. A module names only what differs, in field order:
-//   NRF24_StartTx({.bitrate = NRF24L01_BR_250K, .rf_ch = base, .tx_addr = addr}, &power);
+//   NRF24_StartTx({.bitrate = NRF24L01_BR_250K, .rf_ch = base, .tx_addr = addr});
 struct Nrf24Setup {
     u8 framing = NRF24_PLAIN;     // Nrf24Framing
     u8 config = 0x0E;             // CONFIG (for XN297 framing: bit 3 turns the XN297 CRC on)
@@ -70,8 +70,8 @@ constexpr Nrf24Setup NRF24_SETUP_DEFAULTS = {};
 // Returns 1 when a BK2421 answered.
 int NRF24_ChipSetup(const Nrf24Setup &s);
 // The start of a module that transmits first: NRF24_ChipSetup(s), then
-// NRF24_SetMode(TX_EN) and NRF24_PowerInit(power).
-void NRF24_StartTx(const Nrf24Setup &s, u8 *power);
+// NRF24_SetMode(TX_EN) and NRF24_PowerInit().
+void NRF24_StartTx(const Nrf24Setup &s);
 // BK2421 detection with the bank-1 set that suits `bitrate`
 // (NRF24L01_BR_2M: the 2 Mbps set; others: the 1 Mbps set).
 int NRF24_DetectBK2421ForRate(u8 bitrate);
@@ -159,9 +159,12 @@ bool NRF24_BindSent(Nrf24Bind *b, int tune = 1);
 void NRF24_BindEnd(Nrf24Bind *b, int tune = 1);
 
 // ---------------------------------------------------------------- power
-void NRF24_PowerInit(u8 *applied);
-// Re-applies Model.tx_power when it differs from *applied; true when it did.
-bool NRF24_PowerUpdate(u8 *applied);
+// The power the chip was set to, kept here for the one module that runs:
+// notes Model.tx_power as applied (the chip set-up wrote it).
+void NRF24_PowerInit();
+// Re-applies Model.tx_power when it differs from the applied power; true
+// when it did.
+bool NRF24_PowerUpdate();
 
 // ---------------------------------------------------------------- sticks and switches
 // Positions of the sticks in Channels (order AETRG).

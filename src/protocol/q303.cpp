@@ -42,7 +42,6 @@ u8 hop_idx;
 u8 counter;
 u8 len;
 u16 period;
-u8 power;
 Nrf24Bind bind;
 
 void finish() {
@@ -78,7 +77,7 @@ u16 q303_callback() {
         if (NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
         return period;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendHopping(hop, hops, &hop_idx, packet, len);
     return period;
@@ -101,8 +100,7 @@ void q303_start(int) {
     NRF24_StartTx({.framing = q303 ? NRF24_XN297_UNSCRAMBLED : NRF24_XN297,
                    .bitrate = q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
                    .payload_width = len,
-                   .tx_addr = bind_addr},
-                  &power);
+                   .tx_addr = bind_addr});
     hop_idx = counter = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, period / 250);
     NRF24_StartTimer(50000, q303_callback);

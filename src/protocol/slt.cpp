@@ -38,7 +38,6 @@ u8 hop[HOPS];
 u8 hop_idx;
 u8 send_no;  // 0..2: sends of the current frame; 3: the bind packet
 u8 frames;   // 0..99, the bind packet follows the last
-u8 power;
 
 u8 value8(int idx) {
     return idx < Model.num_channels ? (u8)NRF24_Scale(idx, 0, 255) : 128;
@@ -63,7 +62,7 @@ u16 slt_callback() {
         return 19000;
     }
     if (send_no == 0) {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         build_data();
         NRF24L01_WriteReg(NRF24L01_05_RF_CH, hop[hop_idx]);
         hop_idx = (u8)((hop_idx + 1) % HOPS);
@@ -82,8 +81,7 @@ void slt_start(int) {
     u32 id = NRF24_MakeId(nullptr);
     NRF24_PutId(tx_id, id);
     NRF24_StepHops(hop, HOPS, 3, 72, tx_id[0], steps[tx_id[1] & 7]);
-    NRF24_StartTx({.addr_width = 4, .bitrate = NRF24L01_BR_250K, .payload_width = PKT_LEN, .tx_addr = tx_id},
-                  &power);
+    NRF24_StartTx({.addr_width = 4, .bitrate = NRF24L01_BR_250K, .payload_width = PKT_LEN, .tx_addr = tx_id});
     tfp_printf("Using id:%02X%02X%02X%02X fh: ", tx_id[0], tx_id[1], tx_id[2], tx_id[3]);
     for (u8 c : hop) tfp_printf("%d ", c);
     tfp_printf("\n");

@@ -44,7 +44,6 @@ u8 hop_idx;  // packet number within the hop set: channel hop[hop_idx / 2]
 u8 len;
 u8 x5c;
 u8 woke;
-u8 power;
 Nrf24Bind bind;
 
 u8 sign_magnitude(int idx) {
@@ -92,7 +91,7 @@ u16 symax_callback() {
         if (NRF24_BindSent(&bind)) set_address(addr);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendOn(hop[hop_idx / 2], packet, len);
     hop_idx = (u8)((hop_idx + 1) % (2 * hops));
@@ -114,8 +113,7 @@ void symax_start(int) {
     NRF24_StartTx({.rf_ch = BIND_CH,
                    .bitrate = x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K,
                    .payload_width = len,
-                   .tx_addr = bind_addr},
-                  &power);
+                   .tx_addr = bind_addr});
     hop_idx = 0;
     woke = 0;
     NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);

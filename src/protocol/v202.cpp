@@ -61,7 +61,6 @@ u8 rf_channels[HOPS];
 u8 rf_ch_num;
 u16 counter;
 u32 packet_counter;
-u8 tx_power;
 u16 led_blink_count;
 u8 throttle, rudder, elevator, aileron;
 u16 flags;
@@ -205,7 +204,7 @@ void send_packet(bool bind) {
     NRF24L01_WritePayload(packet, PKT_LEN);
     packet_counter++;
     packet_sent = 1;
-    if (rf_ch_num == 0) NRF24_PowerUpdate(&tx_power);
+    if (rf_ch_num == 0) NRF24_PowerUpdate();
 }
 
 // True while the previous packet has not left the chip.
@@ -264,7 +263,7 @@ u16 v202_callback() {
 
 void v202_start(int bind) {
     if (Model.proto_opts[1]) bind = 1;  // "Re-bind": every start binds
-    tx_power = Model.tx_power;
+    NRF24_PowerInit();
     packet_counter = 0;
     led_blink_count = 512;
     flags = 0;

@@ -45,7 +45,6 @@ u8 use_ack;
 u8 bound;
 u8 bind_left;
 Phase phase;
-u8 power;
 u8 printed;
 Nrf24Bind bind;
 
@@ -114,7 +113,7 @@ u16 yd717_callback() {
             phase = DATA_SEND;
             return WAIT_STEP;
         case DATA_SEND:
-            NRF24_PowerUpdate(&power);
+            NRF24_PowerUpdate();
             build_data();
             NRF24_Send(packet, len);
             if (!use_ack) return PERIOD;
@@ -148,8 +147,7 @@ void yd717_start(int) {
     NRF24_StartTx({.en_aa = (u8)(use_ack ? 0x01 : 0x00),
                    .setup_retr = (u8)(use_ack ? 0x1A : 0x00),
                    .rf_ch = CHANNEL,
-                   .payload_width = len},
-                  &power);
+                   .payload_width = len});
     bound = 0;
     printed = 0;
     NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
