@@ -47,19 +47,10 @@ u8 hop;
 u8 counter;
 Nrf24Bind bind;
 
-u16 crc16(const u8 *p, int n) {
-    u16 crc = 0x3C18;
-    for (int i = 0; i < n; i++) {
-        crc ^= (u16)(p[i] << 8);
-        for (int b = 0; b < 8; b++) crc = (crc & 0x8000) ? (u16)((crc << 1) ^ 0x1021) : (u16)(crc << 1);
-    }
-    return crc;
-}
-
 void send_frame(const u8 *addr) {
     memcpy(frame, addr, ADDR);
     memcpy(frame + ADDR, payload, PAYLOAD);
-    u16 crc = crc16(frame, ADDR + PAYLOAD);
+    u16 crc = CHECKSUM_Crc16(0x3C18, frame, ADDR + PAYLOAD);
     frame[ADDR + PAYLOAD] = (u8)(crc >> 8);
     frame[ADDR + PAYLOAD + 1] = (u8)crc;
     for (int i = 0; i < FRAME; i++) frame[i] ^= whitening[i];

@@ -27,6 +27,7 @@
 // Timing: a bind state sends and returns 2500 us; the next state first reads
 // STATUS, and TX_DS alone (acknowledged) ends binding. Data states return
 // 2000 us each.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -50,15 +51,6 @@ u8 state;
 u8 bind_sent;
 Nrf24Bind bind;
 
-u8 crc8(const u8 *p, int n) {
-    u8 crc = 0xA5;
-    for (int i = 0; i < n; i++) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; b++) crc = (crc & 0x80) ? (u8)((crc << 1) ^ 0x07) : (u8)(crc << 1);
-    }
-    return crc;
-}
-
 void set_address(const u8 *a) {
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
     NRF24L01_WriteRegisterMulti(NRF24L01_0A_RX_ADDR_P0, a, 5);
@@ -73,7 +65,7 @@ void send_bind(u8 s) {
     u8 n = (u8)(s - (sweep_b ? HM830_BIND1B : HM830_BIND1A));
     packet[0] = (u8)((sweep_b ? 0xB0 : 0xA0) + n + 1);
     for (int i = 0; i < 5; i++) packet[1 + i] = addr[sweep_b ? 4 - i : i];
-    packet[6] = crc8(packet, 6);
+    packet[6] = CHECKSUM_Crc8(0xA5, packet, 6);
     NRF24_SendOn(channels[n], packet, PKT_LEN);
 }
 
@@ -85,7 +77,7 @@ void send_data(u8 s) {
     packet[3] = value(T_RUD);
     packet[4] = value(T_CH5);
     packet[5] = (u8)(n + 1);
-    packet[6] = crc8(packet, 6);
+    packet[6] = CHECKSUM_Crc8(0xA5, packet, 6);
     NRF24_SendOn(channels[n], packet, PKT_LEN);
 }
 

@@ -22,6 +22,7 @@
 //
 // Data channels: "Hontai" and "FQ777-951" 5, 25, 40; "JJRCX1" 10, 30, 45; one
 // packet per channel in turn.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -41,17 +42,8 @@ u8 ch_idx;
 u8 counter;
 Nrf24Bind bind;
 
-u16 crc16(const u8 *p, int n) {
-    u16 crc = 0xFFFF;
-    for (int i = 0; i < n; i++) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; b++) crc = (crc & 1) ? (u16)((crc >> 1) ^ 0x8408) : (u16)(crc >> 1);
-    }
-    return (u16)~crc;
-}
-
 void seal(int len) {
-    u16 crc = crc16(packet, len - 2);
+    u16 crc = (u16)~CHECKSUM_Crc16Reflected(0xFFFF, packet, len - 2);
     packet[len - 2] = (u8)crc;
     packet[len - 1] = (u8)(crc >> 8);
 }

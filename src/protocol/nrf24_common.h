@@ -6,7 +6,7 @@
 //
 //   u16 callback() {                            // timer callback: state machine
 //       if (NRF24_BindActive(&bind)) { send bind packet; NRF24_BindSent(&bind); return ...; }
-//       NRF24_PowerUpdate();               // Model.tx_power changed?
+//       NRF24_PowerUpdate();                     // Model.tx_power changed?
 //       build from NRF24_Stick(NRF24_THR) ..., NRF24_SwitchOn(6) ...;
 //       NRF24_SendOn(channel, packet, len); return period;
 //   }
