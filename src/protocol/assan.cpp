@@ -39,7 +39,6 @@ u8 channels[2];
 u8 which;
 u16 count;
 State state;
-Nrf24Bind bind;
 
 void build_data() {
     for (int i = 0; i < 8; i++) {
@@ -92,7 +91,7 @@ u16 assan_callback() {
             return BIND_GAP;
         case ASSAN_WAIT2:
             if (--count == 0) {
-                NRF24_BindEnd(&bind);
+                NRF24_BindEnd();
                 to_data();
             }
             return WAIT_STEP;
@@ -127,7 +126,7 @@ void assan_start(int bind_now) {
                      .rx_addr = bind_addr});
     NRF24_PowerInit();
     if (bind_now) {
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
         NRF24_SetMode(RX_EN);
         state = ASSAN_LISTEN;
     } else {

@@ -55,7 +55,6 @@ u8 channels[HOPS];
 u8 hop;
 u8 counter;
 u8 step;  // with telemetry: 0 send, 1 to 4 listen
-Nrf24Bind bind;
 u16 span_calls;
 u16 span_received;
 u16 last_span_received;
@@ -91,10 +90,10 @@ void build_data() {
 }
 
 void send() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(channels[hop], packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) XN297_SetTXAddr(data_addr, 5);
+        if (NRF24_BindSent()) XN297_SetTXAddr(data_addr, 5);
     } else {
         build_data();
         NRF24_SendOn(channels[hop], packet, PKT_LEN);
@@ -146,7 +145,7 @@ void bayang_start(int) {
     counter = 0;
     step = 0;
     BAYANG_ResetTelemetry();
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, bayang_callback);
 }
 

@@ -39,7 +39,6 @@ u8 addr[5];
 u8 base;
 u8 hop;
 u8 step;
-Nrf24Bind bind;
 
 void build_data() {
     u16 v[6];
@@ -71,20 +70,20 @@ u16 bluefly_callback() {
             NRF24_Send(packet, PKT_LEN);
             break;
         case 3:
-            if (NRF24_BindActive(&bind)) {
+            if (NRF24_BindActive()) {
                 NRF24L01_WriteReg(NRF24L01_05_RF_CH, BIND_CHANNEL);
                 NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
             }
             break;
         case 4:
-            if (NRF24_BindActive(&bind)) {
+            if (NRF24_BindActive()) {
                 build_bind();
                 NRF24_Send(packet, PKT_LEN);
-                if (NRF24_BindSent(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+                if (NRF24_BindSent()) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
             }
             break;
         case 5:
-            if (NRF24_BindActive(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+            if (NRF24_BindActive()) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
             break;
         default:
             break;
@@ -104,7 +103,7 @@ void bluefly_start(int) {
     hop = 0;
     step = 0;
     // Binding lasts as long as the dialog: one bind packet per period.
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(STEP, bluefly_callback);
 }
 

@@ -39,7 +39,6 @@ constexpr u8 address[5] = {0xE7, 0xE7, 0xE7, 0xE7, 0xE7};
 u8 packet[DATA_LEN];
 u8 ack[32];
 State state;
-Nrf24Bind bind;
 
 void put16(u8 *p, u16 v) {
     p[0] = (u8)v;
@@ -77,7 +76,7 @@ u16 cflie_callback() {
         case CFLIE_SEARCH_WAIT:
             switch (NRF24_PacketAck()) {
                 case PKT_ACKED:
-                    NRF24_BindEnd(&bind);
+                    NRF24_BindEnd();
                     state = CFLIE_DATA;
                     return ACK_STEP;
                 case PKT_TIMEOUT:
@@ -128,11 +127,9 @@ void cflie_start(int) {
     }
     NRF24_StartTx(NRF24_AckPayloadSetup(channel, rate, address));
     if (id) {
-        bind.left = 0;
-        bind.endless = 0;
         state = CFLIE_DATA;
     } else {
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
         state = CFLIE_SEARCH;
     }
     NRF24_StartTimer(PERIOD, cflie_callback);

@@ -34,7 +34,6 @@ u8 packet[PKT_LEN];
 u8 id[2];
 u8 channel;
 u16 period;
-Nrf24Bind bind;
 
 u8 byte_of(int idx) {
     return (u8)NRF24_Scale(idx, 0, 255);
@@ -60,10 +59,10 @@ void build(bool bind_pkt) {
 }
 
 u16 cg023_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build(true);
         NRF24_SendOn(BIND_CHANNEL, packet, PKT_LEN);
-        NRF24_BindSent(&bind);
+        NRF24_BindSent();
         return period;
     }
     NRF24_PowerUpdate();
@@ -79,7 +78,7 @@ void cg023_start(int) {
     channel = (u8)(8 + v % 32);
     period = Model.proto_opts[0] == FORMAT_YD829 ? 4100 : 8200;
     NRF24_StartTx({.framing = NRF24_XN297, .rf_ch = BIND_CHANNEL, .tx_addr = address});
-    NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
+    NRF24_BindBegin(BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
     NRF24_StartTimer(period, cg023_callback);
 }
 

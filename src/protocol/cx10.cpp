@@ -47,7 +47,6 @@ u8 len;
 u8 format;
 u16 period;
 State state;
-Nrf24Bind bind;
 
 void put16(u8 *p, int idx) {
     u16 v = (u16)NRF24_Scale(idx, 1000, 2000);
@@ -90,7 +89,7 @@ u16 cx10_callback() {
                 state = CX10_TO_RX;
                 return TX_TIME;
             }
-            if (NRF24_BindSent(&bind)) state = CX10_DATA;
+            if (NRF24_BindSent()) state = CX10_DATA;
             return period;
         case CX10_TO_RX:
             NRF24_SetMode(RX_EN);
@@ -99,7 +98,7 @@ u16 cx10_callback() {
         case CX10_LISTEN:
             if (NRF24_Receive(answer, ANSWER_LEN) && answer_ok()) {
                 memcpy(rx_id, answer + 5, 4);
-                NRF24_BindEnd(&bind);
+                NRF24_BindEnd();
                 state = CX10_DATA;
             } else {
                 state = CX10_BIND;
@@ -137,9 +136,9 @@ void cx10_start(int) {
     hop = 0;
     state = CX10_BIND;
     if (format == FMT_BLUE_A)
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
     else
-        NRF24_BindBegin(&bind, BIND_PACKETS, (BIND_PACKETS * (u32)period + 999) / 1000);
+        NRF24_BindBegin(BIND_PACKETS, (BIND_PACKETS * (u32)period + 999) / 1000);
     NRF24_StartTimer(period, cx10_callback);
 }
 

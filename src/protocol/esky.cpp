@@ -33,7 +33,6 @@ u8 seq[6];
 u8 step;
 bool sent;
 u32 esky_id;
-Nrf24Bind bind;
 
 u32 make_id() {
     u32 id = Model.fixed_id;
@@ -48,13 +47,13 @@ void to_data() {
 
 u16 esky_callback() {
     if (sent && !NRF24_SentFlag()) return TX_WAIT;
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         memset(packet, 0, sizeof(packet));
         memcpy(packet, addr, 4);
         packet[4] = code;
         packet[12] = 0xEB;
         NRF24_SendOn(BIND_CHANNEL, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) to_data();
+        if (NRF24_BindSent()) to_data();
     } else {
         for (int i = 0; i < 6; i++) {
             u16 v = (u16)NRF24_Scale(i, 1000, 2000);
@@ -83,9 +82,7 @@ void esky_start(int bind_now) {
                    .tx_addr = bind_now ? bind_addr : addr});
     step = 0;
     sent = false;
-    bind.left = 0;
-    bind.endless = 0;
-    if (bind_now) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    if (bind_now) NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, esky_callback);
 }
 

@@ -36,7 +36,6 @@ u8 addr[4];
 u8 channels[2];
 u8 sent;
 u8 counter;
-Nrf24Bind bind;
 
 void put16(u8 *p, int idx) {
     u16 v = (u16)NRF24_Scale(idx, 1000, 2000);
@@ -45,7 +44,7 @@ void put16(u8 *p, int idx) {
 }
 
 u16 esky150_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         memset(packet, 0, sizeof(packet));
         memcpy(packet, addr, 4);
         packet[4] = channels[0];
@@ -53,7 +52,7 @@ u16 esky150_callback() {
         packet[13] = 0xBB;
         packet[14] = CHECKSUM_Sum8(packet, 14);
         NRF24_SendOn(BIND_CHANNEL, packet, PKT_LEN);
-        if (!NRF24_BindSent(&bind)) return BIND_GAP;
+        if (!NRF24_BindSent()) return BIND_GAP;
         NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 4);
         return BIND_GAP;
     }
@@ -86,9 +85,7 @@ void esky150_start(int bind_now) {
                    .tx_addr = bind_now ? bind_addr : addr});
     sent = 0;
     counter = 0;
-    bind.left = 0;
-    bind.endless = 0;
-    if (bind_now) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    if (bind_now) NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(bind_now ? BIND_GAP : PERIOD, esky150_callback);
 }
 

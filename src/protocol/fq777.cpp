@@ -45,7 +45,6 @@ u8 data_addr[ADDR];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-Nrf24Bind bind;
 
 void send_frame(const u8 *addr) {
     memcpy(frame, addr, ADDR);
@@ -59,14 +58,14 @@ void send_frame(const u8 *addr) {
 }
 
 u16 fq777_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         payload[0] = 0x20;
         payload[1] = data_addr[0];
         payload[2] = data_addr[1];
         memcpy(payload + 3, channels, HOPS);
         payload[7] = CHECKSUM_Sum8(payload, 7);
         send_frame(bind_addr);
-        NRF24_BindSent(&bind);
+        NRF24_BindSent();
         return PERIOD;
     }
     payload[0] = (u8)NRF24_Scale(NRF24_THR, 0, 255);
@@ -102,7 +101,7 @@ void fq777_start(int) {
     NRF24_PowerInit();
     hop = 0;
     counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, fq777_callback);
 }
 

@@ -44,7 +44,6 @@ u8 width;
 u8 format;
 u8 answers;
 Phase phase;
-Nrf24Bind bind;
 
 void finish() {
     packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
@@ -83,7 +82,7 @@ bool receiver_spoke() {
 void to_data() {
     NRF24_SetMode(TX_EN);
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, width);
-    NRF24_BindEnd(&bind);
+    NRF24_BindEnd();
     phase = DATA;
 }
 
@@ -138,11 +137,11 @@ void fy326_start(int) {
                    .rx_addr = bind_addr});
     hop_idx = 0;
     if (format == FORMAT_FY319) {
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
         NRF24_SetMode(RX_EN);
         phase = WAIT_RX;
     } else {
-        NRF24_BindBegin(&bind, 1, 2);
+        NRF24_BindBegin(1, 2);
         phase = BIND_SEND;
     }
     NRF24_StartTimer(50000, fy326_callback);

@@ -42,7 +42,6 @@ u8 hop_idx;
 u8 step;
 u8 bind_k;
 u8 frames;
-Nrf24Bind bind;
 
 void finish() {
     packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
@@ -60,12 +59,12 @@ u16 h377_callback() {
         build_data();
         NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
         frames++;
-    } else if (step == BIND_STEP && NRF24_BindActive(&bind)) {
+    } else if (step == BIND_STEP && NRF24_BindActive()) {
         NRF24_HopTableBind(packet, 0xC0, addr, hop, &bind_k);
         NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
         NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
-        if (NRF24_BindSent(&bind)) tfp_printf("=>H377 : bound\n");
+        if (NRF24_BindSent()) tfp_printf("=>H377 : bound\n");
     }
     step = (u8)((step + 1) % STEPS);
     return 100;
@@ -79,7 +78,7 @@ void h377_start(int) {
     NRF24_StartTx({.payload_width = PKT_LEN, .tx_addr = addr});
     tfp_printf("=>H377 : id %02X %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
     hop_idx = step = bind_k = frames = 0;
-    NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
+    NRF24_BindBegin(BIND_FRAMES, BIND_MS);
     NRF24_StartTimer(1000, h377_callback);
 }
 

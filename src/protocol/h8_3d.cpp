@@ -34,7 +34,6 @@ u8 addr[5];
 u8 hop[4];
 u8 hop_idx;
 u8 counter;
-Nrf24Bind bind;
 
 void finish() {
     packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
@@ -61,12 +60,12 @@ void build_data() {
 }
 
 u16 h8_3d_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         head(0xAA);
         for (int i = 0; i < 4; i++) packet[6 + i] = hop[i];
         finish();
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
+        if (NRF24_BindSent()) XN297_SetTXAddr(addr, 5);
         return PERIOD;
     }
     NRF24_PowerUpdate();
@@ -81,7 +80,7 @@ void h8_3d_start(int) {
     for (int i = 0; i < 4; i++) hop[i] = (u8)(6 + addr[i] % 17 + 18 * i);
     NRF24_StartTx({.framing = NRF24_XN297, .payload_width = PKT_LEN, .tx_addr = bind_addr});
     hop_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, h8_3d_callback);
 }
 

@@ -56,7 +56,6 @@ u8 step;
 u8 bind_k;
 u8 format;
 u8 frames;  // 0..9, the failsafe packet goes with 0
-Nrf24Bind bind;
 
 u16 pulse(int idx) {
     return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 1000, 2000) : 1500;
@@ -103,11 +102,11 @@ u16 hisky_callback() {
         NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
         frames = (u8)((frames + 1) % FAILSAFE_EVERY);
     } else if (step == BIND_STEP) {
-        if (NRF24_BindActive(&bind)) {
+        if (NRF24_BindActive()) {
             NRF24_HopTableBind(packet, 0xB0, addr, hop, &bind_k);
             send_to(bind_addr, BIND_CH);
             NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
-            NRF24_BindSent(&bind);
+            NRF24_BindSent();
         } else if (format == FORMAT_HK310 && frames % FAILSAFE_EVERY == 0) {
             put_pulses(0x01, failsafe_pulse(0), failsafe_pulse(2), failsafe_pulse(4));
             NRF24_Send(packet, PKT_LEN);
@@ -127,7 +126,7 @@ void hisky_start(int) {
                    .tx_addr = addr});
     hop_idx = step = bind_k = 0;
     frames = 0;
-    NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
+    NRF24_BindBegin(BIND_FRAMES, BIND_MS);
     NRF24_StartTimer(1000, hisky_callback);
 }
 

@@ -49,7 +49,6 @@ u8 packet[PKT_LEN];
 u8 addr[5];
 u8 state;
 u8 bind_sent;
-Nrf24Bind bind;
 
 void set_address(const u8 *a) {
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
@@ -85,7 +84,7 @@ u16 hm830_callback() {
     if (state <= HM830_BIND7B) {
         // The previous bind packet: did the receiver take it?
         if (bind_sent && NRF24_PacketAck() == PKT_ACKED) {
-            NRF24_BindEnd(&bind);
+            NRF24_BindEnd();
             set_address(addr);
             state = HM830_DATA1;
         } else {
@@ -108,7 +107,7 @@ void hm830_start(int) {
     set_address(bind_addr);
     state = HM830_BIND1A;
     bind_sent = 0;
-    NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+    NRF24_BindBegin(0, 0xFFFFFFFFu);
     NRF24_StartTimer(50000, hm830_callback);
 }
 

@@ -40,7 +40,6 @@ u8 addr[5];
 u8 format;
 u8 ch_idx;
 u8 counter;
-Nrf24Bind bind;
 
 void seal(int len) {
     u16 crc = (u16)~CHECKSUM_Crc16Reflected(0xFFFF, packet, len - 2);
@@ -49,12 +48,12 @@ void seal(int len) {
 }
 
 u16 hontai_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         for (int i = 0; i < 5; i++) packet[i] = addr[i];
         for (int i = 0; i < 3; i++) packet[5 + i] = format_channels[format][i];
         seal(BIND_LEN);
         NRF24_SendOn(BIND_CH, packet, BIND_LEN);
-        if (NRF24_BindSent(&bind)) NRF24_SetTxAddr(addr, 5);
+        if (NRF24_BindSent()) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
     NRF24_PowerUpdate();
@@ -80,7 +79,7 @@ void hontai_start(int) {
                    .payload_width = DATA_LEN,
                    .tx_addr = bind_addr});
     ch_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, hontai_callback);
 }
 

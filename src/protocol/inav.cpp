@@ -54,7 +54,6 @@ u8 carried;
 u8 rx_channels = MAX_CHANNELS;  // what the receiver takes; PROTOCMD_NUMCHAN
 bool sent;
 State state;
-Nrf24Bind bind;
 
 void make_address() {
     s16 *o = Model.proto_opts;
@@ -107,13 +106,13 @@ u16 inav_callback() {
         if (len) INAV_ParseAck(ack, len);
     }
     if (state == INAV_BIND) {
-        if (answer == PKT_ACKED || !NRF24_BindActive(&bind)) {
-            if (NRF24_BindActive(&bind)) NRF24_BindEnd(&bind);
+        if (answer == PKT_ACKED || !NRF24_BindActive()) {
+            if (NRF24_BindActive()) NRF24_BindEnd();
             to_data();
         } else {
             send_bind();
             sent = true;
-            NRF24_BindSent(&bind);
+            NRF24_BindSent();
             return PERIOD;
         }
     }
@@ -131,7 +130,7 @@ void inav_start(int) {
     counter = 0;
     sent = false;
     state = INAV_BIND;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, inav_callback);
 }
 

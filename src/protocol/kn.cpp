@@ -50,7 +50,6 @@ u8 hop_idx;
 u8 hop_count;
 u8 format;
 u8 fast;
-Nrf24Bind bind;
 
 u8 trim(int idx) {
     if (Model.proto_opts[OPT_DYNTRIM] != 1) return 0x40;
@@ -88,10 +87,10 @@ void build_bind() {
 }
 
 u16 kn_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+        if (NRF24_BindSent()) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
         return BIND_GAP;
     }
     NRF24_PowerUpdate();
@@ -118,9 +117,7 @@ void kn_start(int bind_req) {
     tfp_printf("FQ ch %02u %02u %02u %02u\n", hop[0], hop[1], hop[2], hop[3]);
     tfp_printf("TX ID %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3]);
     hop_idx = hop_count = 0;
-    bind.left = 0;
-    bind.endless = 0;
-    if (binding) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    if (binding) NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, kn_callback);
 }
 

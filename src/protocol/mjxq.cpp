@@ -42,7 +42,6 @@ u8 hop[4];
 u8 hop_idx;
 u8 counter;
 u8 format;
-Nrf24Bind bind;
 
 void build(bool bind_pkt) {
     for (auto &b : packet) b = 0;
@@ -64,10 +63,10 @@ void build(bool bind_pkt) {
 }
 
 u16 mjxq_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build(true);
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) NRF24_SetTxAddr(addr, 5);
+        if (NRF24_BindSent()) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
     NRF24_PowerUpdate();
@@ -88,7 +87,7 @@ void mjxq_start(int) {
                    .payload_width = PKT_LEN,
                    .tx_addr = bind_addr});
     hop_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, mjxq_callback);
 }
 

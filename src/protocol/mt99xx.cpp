@@ -39,7 +39,6 @@ u8 hops;
 u8 hop_idx;
 u8 format;
 u16 period;
-Nrf24Bind bind;
 
 void finish() {
     packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
@@ -64,7 +63,7 @@ void build_bind() {
 }
 
 u16 mt99xx_callback() {
-    bool binding = NRF24_BindActive(&bind);
+    bool binding = NRF24_BindActive();
     if (binding) {
         build_bind();
     } else {
@@ -73,7 +72,7 @@ u16 mt99xx_callback() {
     }
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
     hop_idx = (u8)((hop_idx + 1) % hops);
-    if (binding && NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
+    if (binding && NRF24_BindSent()) XN297_SetTXAddr(addr, 5);
     return period;
 }
 
@@ -97,7 +96,7 @@ void mt99xx_start(int) {
                    .payload_width = PKT_LEN,
                    .tx_addr = bind_addr});
     hop_idx = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
+    NRF24_BindBegin(BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
     NRF24_StartTimer(50000, mt99xx_callback);
 }
 

@@ -10,6 +10,10 @@ u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
 const Nrf24Module *running = nullptr;
 u8 applied_power;
+struct {
+    u16 left;    // bind packets still to send; 0: bound
+    u8 endless;  // bind until the module calls NRF24_BindEnd
+} binding;
 u16 (*timer_cb)() = nullptr;
 
 bool xn297() {
@@ -213,27 +217,26 @@ void NRF24_PutId(u8 *addr, u32 id) {
     for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
 }
 
-void NRF24_BindBegin(Nrf24Bind *b, u16 packets, u32 ms, int tune) {
-    b->left = packets;
-    b->endless = packets == 0 || ms == 0xFFFFFFFFu;
-    PROTOCOL_SetBindState(b->endless ? 0xFFFFFFFFu : ms);
+void NRF24_BindBegin(u16 packets, u32 ms, int tune) {
+    binding.left = packets;
+    binding.endless = packets == 0 || ms == 0xFFFFFFFFu;
+    PROTOCOL_SetBindState(binding.endless ? 0xFFFFFFFFu : ms);
     if (tune) MUSIC_Play(MUSIC_TELEMALARM1);
 }
 
-bool NRF24_BindActive(const Nrf24Bind *b) {
-    return b->left > 0 || b->endless;
+bool NRF24_BindActive() {
+    return binding.left > 0 || binding.endless;
 }
 
-bool NRF24_BindSent(Nrf24Bind *b, int tune) {
-    if (b->endless || b->left == 0) return false;
-    if (--b->left) return false;
-    NRF24_BindEnd(b, tune);
+bool NRF24_BindSent(int tune) {
+    if (binding.endless || binding.left == 0) return false;
+    if (--binding.left) return false;
+    NRF24_BindEnd(tune);
     return true;
 }
 
-void NRF24_BindEnd(Nrf24Bind *b, int tune) {
-    b->left = 0;
-    b->endless = 0;
+void NRF24_BindEnd(int tune) {
+    binding = {};
     PROTOCOL_SetBindState(0);
     if (tune) MUSIC_Play(MUSIC_DONE_BINDING);
 }
@@ -348,6 +351,7 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
             NRF24_RepairOptions(m.opts);
             CLOCK_StopTimer();
             running = &m;
+            binding = {};
             m.start(cmd == PROTOCMD_BIND);
             return 0;
         case PROTOCMD_DEINIT:

@@ -5,7 +5,7 @@
 // How a module uses it (one file per module, state file-local):
 //
 //   u16 callback() {                            // timer callback: state machine
-//       if (NRF24_BindActive(&bind)) { send bind packet; NRF24_BindSent(&bind); return ...; }
+//       if (NRF24_BindActive()) { send bind packet; NRF24_BindSent(); return ...; }
 //       NRF24_PowerUpdate();                     // Model.tx_power changed?
 //       build from NRF24_Stick(NRF24_THR) ..., NRF24_SwitchOn(6) ...;
 //       NRF24_SendOn(channel, packet, len); return period;
@@ -16,7 +16,7 @@
 //   void start(int bind) {                      // PROTOCMD_INIT (0) / PROTOCMD_BIND (1)
 //       u32 id = NRF24_MakeId(nullptr);          // the timer is already stopped
 //       NRF24_StartTx({.framing = NRF24_XN297, .payload_width = 15, .tx_addr = addr});
-//       NRF24_BindBegin(&bind, packets, ms);     // SetBindState + binding tune
+//       NRF24_BindBegin(packets, ms);            // SetBindState + binding tune
 //       NRF24_StartTimer(first_delay, callback);
 //   }
 //   constexpr Nrf24Module module = {.start = start, .num_channels = 11, .opts = opts, .autobind = 1};
@@ -24,7 +24,8 @@
 //
 // Everything here runs from the timer callback or the command entry: no
 // heap, no locks. The start function runs on the main thread (command
-// entry); NRF24_Cmds repairs the stored options and stops the timer before it.
+// entry); NRF24_Cmds repairs the stored options, stops the timer and clears
+// the binding before it.
 #pragma once
 
 #include "common.h"
@@ -136,10 +137,8 @@ u32 NRF24_IdFromRecords();
 void NRF24_PutId(u8 *addr, u32 id);
 
 // ---------------------------------------------------------------- binding
-struct Nrf24Bind {
-    u16 left;    // bind packets still to send; 0: bound
-    u8 endless;  // bind until the module calls NRF24_BindEnd
-};
+// The binding of the one module that runs, counted here; the command entry
+// clears it before each start.
 // Bind packets that fill `ms` milliseconds of protocol time at one packet
 // every `period_us`, rounded up so that binding never ends before the time
 // it gave the binding dialog.
@@ -149,14 +148,14 @@ constexpr u32 NRF24_BindPacketsFor(u32 ms, u32 period_us) {
 // Starts a binding of `packets` bind packets: PROTOCOL_SetBindState(ms)
 // (0xFFFFFFFF and packets 0 for an endless one) and MUSIC_TELEMALARM1
 // when `tune` is set.
-void NRF24_BindBegin(Nrf24Bind *b, u16 packets, u32 ms, int tune = 1);
+void NRF24_BindBegin(u16 packets, u32 ms, int tune = 1);
 // True while bind packets are due.
-bool NRF24_BindActive(const Nrf24Bind *b);
+bool NRF24_BindActive();
 // One bind packet was sent; after the last, NRF24_BindEnd. True when
 // binding ended with this packet.
-bool NRF24_BindSent(Nrf24Bind *b, int tune = 1);
+bool NRF24_BindSent(int tune = 1);
 // Ends binding: PROTOCOL_SetBindState(0), MUSIC_DONE_BINDING when `tune`.
-void NRF24_BindEnd(Nrf24Bind *b, int tune = 1);
+void NRF24_BindEnd(int tune = 1);
 
 // ---------------------------------------------------------------- power
 // The power the chip was set to, kept here for the one module that runs:

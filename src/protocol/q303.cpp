@@ -42,7 +42,6 @@ u8 hop_idx;
 u8 counter;
 u8 len;
 u16 period;
-Nrf24Bind bind;
 
 void finish() {
     packet[len - 1] = CHECKSUM_Sum8(packet, len - 1);
@@ -71,10 +70,10 @@ void build_bind() {
 }
 
 u16 q303_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(BIND_CH, packet, len);
-        if (NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
+        if (NRF24_BindSent()) XN297_SetTXAddr(addr, 5);
         return period;
     }
     NRF24_PowerUpdate();
@@ -102,7 +101,7 @@ void q303_start(int) {
                    .payload_width = len,
                    .tx_addr = bind_addr});
     hop_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, period / 250);
+    NRF24_BindBegin(BIND_PACKETS, period / 250);
     NRF24_StartTimer(50000, q303_callback);
 }
 

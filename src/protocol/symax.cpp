@@ -44,7 +44,6 @@ u8 hop_idx;  // packet number within the hop set: channel hop[hop_idx / 2]
 u8 len;
 u8 x5c;
 u8 woke;
-Nrf24Bind bind;
 
 u8 sign_magnitude(int idx) {
     s32 v = NRF24_Stick(idx);
@@ -85,10 +84,10 @@ u16 symax_callback() {
         woke = 1;
         return PERIOD;
     }
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(BIND_CH, packet, len);
-        if (NRF24_BindSent(&bind)) set_address(addr);
+        if (NRF24_BindSent()) set_address(addr);
         return PERIOD;
     }
     NRF24_PowerUpdate();
@@ -116,7 +115,7 @@ void symax_start(int) {
                    .tx_addr = bind_addr});
     hop_idx = 0;
     woke = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, symax_callback);
 }
 

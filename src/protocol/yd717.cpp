@@ -46,7 +46,6 @@ u8 bound;
 u8 bind_left;
 Phase phase;
 u8 printed;
-Nrf24Bind bind;
 
 u8 stick(int idx) {
     return (u8)NRF24_Scale(idx, 0, 255);
@@ -88,7 +87,7 @@ void set_address(const u8 *a) {
 
 void become_bound() {
     bound = 1;
-    NRF24_BindEnd(&bind);
+    NRF24_BindEnd();
 }
 
 u16 yd717_callback() {
@@ -150,7 +149,7 @@ void yd717_start(int) {
                    .payload_width = len});
     bound = 0;
     printed = 0;
-    NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+    NRF24_BindBegin(0, 0xFFFFFFFFu);
     if (use_ack) {
         set_address(addr);
         phase = DATA_SEND;
