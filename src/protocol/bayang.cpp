@@ -60,6 +60,10 @@ u16 span_received;
 u16 last_span_received;
 bool have_last_span;
 
+bool telemetry() {
+    return Model.proto_opts[0] == TELEM_ON;
+}
+
 void put10(u8 *p, int idx) {
     s32 v = NRF24_Scale(idx, 0, 1023);
     p[0] = (u8)(v >> 8);
@@ -71,14 +75,14 @@ void build_bind() {
     packet[0] = PKT_BIND;
     memcpy(packet + 1, data_addr, 5);
     memcpy(packet + 6, channels, HOPS);
-    packet[10] = NRF24_TelemetryOn() ? 1 : 0;
+    packet[10] = telemetry() ? 1 : 0;
     packet[14] = CHECKSUM_Sum8(packet, 14);
 }
 
 void build_data() {
     packet[0] = PKT_DATA;
     packet[1] = NRF24_SwitchBits(7);
-    packet[2] = NRF24_TelemetryOn() ? 1 : 0;
+    packet[2] = telemetry() ? 1 : 0;
     put10(packet + 3, NRF24_AIL);
     put10(packet + 5, NRF24_ELE);
     put10(packet + 7, NRF24_THR);
@@ -103,7 +107,7 @@ void send() {
 }
 
 u16 bayang_callback() {
-    if (!NRF24_TelemetryOn()) {
+    if (!telemetry()) {
         send();
         return PERIOD;
     }

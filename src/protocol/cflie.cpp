@@ -40,6 +40,10 @@ u8 packet[DATA_LEN];
 u8 ack[32];
 State state;
 
+bool telemetry() {
+    return Model.proto_opts[0] == TELEM_ON;
+}
+
 void put16(u8 *p, u16 v) {
     p[0] = (u8)v;
     p[1] = (u8)(v >> 8);
@@ -56,13 +60,13 @@ void send_data() {
     put16(packet + 3, (u16)(s16)NRF24_Stick(NRF24_ELE));
     put16(packet + 5, (u16)(s16)NRF24_Stick(NRF24_RUD));
     put16(packet + 7, (u16)NRF24_Scale(NRF24_THR, 0, 60000));
-    packet[9] = (u8)((NRF24_SwitchOn(5) ? 0x01 : 0) | (NRF24_TelemetryOn() ? 0x80 : 0));
+    packet[9] = (u8)((NRF24_SwitchOn(5) ? 0x01 : 0) | (telemetry() ? 0x80 : 0));
     NRF24_Send(packet, DATA_LEN);
 }
 
 // After an acknowledge: its payload, when telemetry is on.
 void take_ack() {
-    if (!NRF24_TelemetryOn()) return;
+    if (!telemetry()) return;
     u8 len = NRF24_ReceiveDynamic(ack, sizeof(ack));
     if (len) CFLIE_ParseAck(ack, len);
 }

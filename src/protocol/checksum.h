@@ -14,7 +14,7 @@ inline u8 CHECKSUM_Sum8(const u8 *p, int n) {
 inline u8 CHECKSUM_Crc8(u8 crc, const u8 *p, int n) {
     for (int i = 0; i < n; i++) {
         crc ^= p[i];
-        for (int b = 0; b < 8; b++) crc = (crc & 0x80) ? (u8)((crc << 1) ^ 0x07) : (u8)(crc << 1);
+        for (int b = 0; b < 8; b++) crc = (u8)((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
     }
     return crc;
 }

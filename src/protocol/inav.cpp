@@ -55,6 +55,10 @@ u8 rx_channels = MAX_CHANNELS;  // what the receiver takes; PROTOCMD_NUMCHAN
 bool sent;
 State state;
 
+bool telemetry() {
+    return Model.proto_opts[0] == TELEM_ON;
+}
+
 void make_address() {
     s16 *o = Model.proto_opts;
     if (o[1] == 0 && o[2] == 0) {
@@ -81,7 +85,7 @@ void send_bind() {
 }
 
 void send_data() {
-    packet[0] = (u8)(0x10 | (NRF24_TelemetryOn() ? 0x01 : 0));
+    packet[0] = (u8)(0x10 | (telemetry() ? 0x01 : 0));
     packet[1] = counter++;
     for (int k = 0; k < carried; k++) {
         u16 v = (u16)NRF24_Scale(k, 1000, 2000);
@@ -101,7 +105,7 @@ void to_data() {
 
 u16 inav_callback() {
     u8 answer = sent ? NRF24_PacketAck() : (u8)PKT_PENDING;
-    if (answer == PKT_ACKED && NRF24_TelemetryOn()) {
+    if (answer == PKT_ACKED && telemetry()) {
         u8 len = NRF24_ReceiveDynamic(ack, sizeof(ack));
         if (len) INAV_ParseAck(ack, len);
     }

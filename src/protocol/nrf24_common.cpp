@@ -8,7 +8,6 @@
 namespace {
 u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
-const Nrf24Module *running = nullptr;
 u8 applied_power;
 struct {
     u16 left;    // bind packets still to send; 0: bound
@@ -130,12 +129,6 @@ u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len) {
     return NRF24_Send(payload, len);
 }
 
-u8 NRF24_SendHopping(const u8 *hops, u8 n, u8 *idx, const u8 *payload, u8 len) {
-    u8 status = NRF24_SendOn(hops[*idx], payload, len);
-    *idx = (u8)((*idx + 1) % n);
-    return status;
-}
-
 void NRF24_SetTxAddr(const u8 *addr, u8 width) {
     if (xn297())
         XN297_SetTXAddr(addr, width);
@@ -241,19 +234,6 @@ void NRF24_BindEnd(int tune) {
     if (tune) MUSIC_Play(MUSIC_DONE_BINDING);
 }
 
-bool NRF24_TelemetryOn() {
-    return running && running->telem_opt >= 0 && Model.proto_opts[running->telem_opt] == running->telem_on;
-}
-
-void NRF24_Pack10(u8 *p, int n) {
-    for (int i = n; i < n + (n + 3) / 4; i++) p[i] = 0;
-    for (int i = 0; i < n; i++) {
-        u16 v = i < Model.num_channels ? (u16)NRF24_Scale(i, 0, 1023) : 512;
-        p[i] = (u8)v;
-        p[n + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
-    }
-}
-
 void NRF24_StepHops(u8 *hop, int n, u8 first, u8 span, u8 start, u8 step) {
     for (int i = 0; i < n; i++) hop[i] = (u8)(first + (start + i * step) % span);
 }
@@ -350,7 +330,6 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
         case PROTOCMD_BIND:
             NRF24_RepairOptions(m.opts);
             CLOCK_StopTimer();
-            running = &m;
             binding = {};
             m.start(cmd == PROTOCMD_BIND);
             return 0;

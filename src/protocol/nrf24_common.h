@@ -89,8 +89,13 @@ void NRF24_SetMode(enum TXRX_State mode);
 u8 NRF24_Send(const u8 *payload, u8 len);
 // RF_CH, then NRF24_Send.
 u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len);
-// NRF24_SendOn(hops[*idx], ...), then *idx moves on to the next of the n hops.
-u8 NRF24_SendHopping(const u8 *hops, u8 n, u8 *idx, const u8 *payload, u8 len);
+// NRF24_SendOn(hops[*idx], ...), then *idx moves on to the next of the n
+// hops (inline: a packet callback's constant n folds).
+inline u8 NRF24_SendHopping(const u8 *hops, u8 n, u8 *idx, const u8 *payload, u8 len) {
+    u8 status = NRF24_SendOn(hops[*idx], payload, len);
+    *idx = (u8)((*idx + 1) % n);
+    return status;
+}
 // TX_ADDR (`width` bytes), through the XN297 layer when the framing says so.
 void NRF24_SetTxAddr(const u8 *addr, u8 width);
 
@@ -178,8 +183,15 @@ bool NRF24_ChannelOn(int n);
 bool NRF24_SwitchOn(int n);
 // Channels 1 to n (n at most 8) as 10-bit values, 0..1023 (512 for a
 // channel the model lacks): bits 7-0 of channel i in p[i], bits 9-8 in bits
-// 2(i mod 4)+1..2(i mod 4) of p[n + i / 4].
-void NRF24_Pack10(u8 *p, int n);
+// 2(i mod 4)+1..2(i mod 4) of p[n + i / 4] (inline, as NRF24_SendHopping).
+inline void NRF24_Pack10(u8 *p, int n) {
+    for (int i = n; i < n + (n + 3) / 4; i++) p[i] = 0;
+    for (int i = 0; i < n; i++) {
+        u16 v = i < Model.num_channels ? (u16)NRF24_Scale(i, 0, 1023) : 512;
+        p[i] = (u8)v;
+        p[n + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
+    }
+}
 // hop[i] = first + (start + i x step) mod span for the n hops; with a step
 // prime to span all differ.
 void NRF24_StepHops(u8 *hop, int n, u8 first, u8 span, u8 start, u8 step);
@@ -226,9 +238,6 @@ struct Nrf24Module {
     u32 (*current_id)() = nullptr;      // PROTOCMD_CURRENT_ID; nullptr: Model.fixed_id
     u8 (*channels)() = nullptr;         // PROTOCMD_NUMCHAN when it varies; nullptr: num_channels
 };
-// The running module's telemetry option (telem_opt) says on; false without
-// telemetry or before any module started.
-bool NRF24_TelemetryOn();
 // INIT/BIND repair the options, stop the timer and start; DEINIT/RESET stop the timer and
 // reset the chip (1, or -1 on failure); the others answer from the record.
 uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd);
