@@ -8,7 +8,6 @@
 namespace {
 u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
-u8 applied_power;
 struct {
     u16 left;    // bind packets still to send; 0: bound
     u8 endless;  // bind until the module calls NRF24_BindEnd
@@ -245,14 +244,15 @@ void NRF24_HopTableBind(u8 *p, u8 kind, const u8 *id, const u8 *hops, u8 *k) {
     *k = (u8)((*k + 1) & 3);
 }
 
+u8 NRF24_AppliedPower;
+
 void NRF24_PowerInit() {
-    applied_power = Model.tx_power;
+    NRF24_AppliedPower = Model.tx_power;
 }
 
-bool NRF24_PowerUpdate() {
-    if (Model.tx_power == applied_power) return false;
-    applied_power = Model.tx_power;
-    NRF24L01_SetPower(applied_power);
+bool NRF24_PowerApply() {
+    NRF24_AppliedPower = Model.tx_power;
+    NRF24L01_SetPower(NRF24_AppliedPower);
     return true;
 }
 

@@ -166,9 +166,15 @@ void NRF24_BindEnd(int tune = 1);
 // The power the chip was set to, kept here for the one module that runs:
 // notes Model.tx_power as applied (the chip set-up wrote it).
 void NRF24_PowerInit();
+// The power the chip was last set to.
+extern u8 NRF24_AppliedPower;
+// Sets the chip to Model.tx_power and notes it as applied; true.
+bool NRF24_PowerApply();
 // Re-applies Model.tx_power when it differs from the applied power; true
-// when it did.
-bool NRF24_PowerUpdate();
+// when it did. Inline: the callbacks ask every packet.
+inline bool NRF24_PowerUpdate() {
+    return Model.tx_power != NRF24_AppliedPower && NRF24_PowerApply();
+}
 
 // ---------------------------------------------------------------- sticks and switches
 // Positions of the sticks in Channels (order AETRG).
@@ -185,12 +191,13 @@ bool NRF24_SwitchOn(int n);
 // channel the model lacks): bits 7-0 of channel i in p[i], bits 9-8 in bits
 // 2(i mod 4)+1..2(i mod 4) of p[n + i / 4] (inline, as NRF24_SendHopping).
 inline void NRF24_Pack10(u8 *p, int n) {
-    for (int i = n; i < n + (n + 3) / 4; i++) p[i] = 0;
+    u8 high[2] = {0, 0};
     for (int i = 0; i < n; i++) {
         u16 v = i < Model.num_channels ? (u16)NRF24_Scale(i, 0, 1023) : 512;
         p[i] = (u8)v;
-        p[n + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
+        high[i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
     }
+    for (int k = 0; k < (n + 3) / 4; k++) p[n + k] = high[k];
 }
 // hop[i] = first + (start + i x step) mod span for the n hops; with a step
 // prime to span all differ.
