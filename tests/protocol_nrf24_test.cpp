@@ -127,13 +127,12 @@ TEST_F(Nrf24Test, IdFeedsFixedIdLeastSignificantByteFirst) {
 }
 
 TEST_F(Nrf24Test, BindCountsPacketsThenEndsWithTune) {
-    Nrf24Bind b;
-    NRF24_BindBegin(&b, 3, 40);
+    NRF24_BindBegin(3, 40);
     EXPECT_NE(PROTOCOL_Binding(), 0u);
     EXPECT_EQ(tunes, std::vector<u16>{MUSIC_TELEMALARM1});
     int sent = 0;
-    while (NRF24_BindActive(&b) && sent < 10) {
-        bool ended = NRF24_BindSent(&b);
+    while (NRF24_BindActive() && sent < 10) {
+        bool ended = NRF24_BindSent();
         sent++;
         EXPECT_EQ(ended, sent == 3);
     }
@@ -141,25 +140,24 @@ TEST_F(Nrf24Test, BindCountsPacketsThenEndsWithTune) {
     EXPECT_EQ(PROTOCOL_Binding(), 0u);
     EXPECT_EQ(tunes, (std::vector<u16>{MUSIC_TELEMALARM1, MUSIC_DONE_BINDING}));
 
-    NRF24_BindBegin(&b, 0, 0xFFFFFFFFu, 0);
+    NRF24_BindBegin(0, 0xFFFFFFFFu, 0);
     EXPECT_EQ(PROTOCOL_Binding(), 0xFFFFFFFFu);
-    for (int i = 0; i < 50; i++) EXPECT_FALSE(NRF24_BindSent(&b, 0));
-    EXPECT_TRUE(NRF24_BindActive(&b));
-    NRF24_BindEnd(&b, 0);
-    EXPECT_FALSE(NRF24_BindActive(&b));
+    for (int i = 0; i < 50; i++) EXPECT_FALSE(NRF24_BindSent(0));
+    EXPECT_TRUE(NRF24_BindActive());
+    NRF24_BindEnd(0);
+    EXPECT_FALSE(NRF24_BindActive());
     EXPECT_EQ(PROTOCOL_Binding(), 0u);
 }
 
 TEST_F(Nrf24Test, PowerIsReappliedOnlyWhenChanged) {
     Model.tx_power = TXPOWER_150mW;
-    u8 applied;
-    NRF24_PowerInit(&applied);
-    EXPECT_FALSE(NRF24_PowerUpdate(&applied));
+    NRF24_PowerInit();
+    EXPECT_FALSE(NRF24_PowerUpdate());
     EXPECT_TRUE(frames_starting(0x26).empty());
     Model.tx_power = TXPOWER_1mW;
     NRF24L01_Initialize();
-    EXPECT_TRUE(NRF24_PowerUpdate(&applied));
-    EXPECT_EQ(applied, TXPOWER_1mW);
+    EXPECT_TRUE(NRF24_PowerUpdate());
+    EXPECT_FALSE(NRF24_PowerUpdate());  // 1 mW is now the applied power
     auto w = frames_starting(0x26);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(tx(w[0]), "26 09");  // power bits 2-1 at 0
@@ -251,8 +249,10 @@ TEST_F(Nrf24Test, CommandEntryCommonAnswers) {
     Model.fixed_id = 4242;
     Model.proto_opts[0] = 5;  // outside "Off"/"On": repaired at start
     started = -1;
+    NRF24_BindBegin(0, 0xFFFFFFFFu, 0);  // a binding left over from the module before
     EXPECT_EQ(NRF24_Cmds(plain, PROTOCMD_INIT), 0u);
     EXPECT_EQ(started, 0);
+    EXPECT_FALSE(NRF24_BindActive()) << "each start begins unbound";
     EXPECT_EQ(Model.proto_opts[0], 0);
     EXPECT_EQ(NRF24_Cmds(plain, PROTOCMD_BIND), 0u);
     EXPECT_EQ(started, 1);

@@ -38,9 +38,7 @@ u8 addr[2][4];
 u8 channels[2];
 u8 which;
 u16 count;
-u8 power;
 State state;
-Nrf24Bind bind;
 
 void build_data() {
     for (int i = 0; i < 8; i++) {
@@ -93,14 +91,14 @@ u16 assan_callback() {
             return BIND_GAP;
         case ASSAN_WAIT2:
             if (--count == 0) {
-                NRF24_BindEnd(&bind);
+                NRF24_BindEnd();
                 to_data();
             }
             return WAIT_STEP;
         case ASSAN_DATA1:
             which ^= 1;
             NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr[which], 4);
-            if (which == 0) NRF24_PowerUpdate(&power);
+            if (which == 0) NRF24_PowerUpdate();
             build_data();
             NRF24_SendOn(channels[which], packet, PKT_LEN);
             state = ASSAN_DATA2;
@@ -114,24 +112,21 @@ u16 assan_callback() {
 }
 
 void assan_start(int bind_now) {
-    CLOCK_StopTimer();
     u32 d[4];
     NRF24_MakeId(d);
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < 4; i++) addr[k][i] = (u8)(d[k] >> (8 * i));
     channels[0] = (u8)(4 + d[2] % 36);
     channels[1] = (u8)(channels[0] + 38);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.addr_width = 4;
-    s.bitrate = NRF24L01_BR_1M;
-    s.rf_ch = BIND_CHANNEL;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = bind_addr;
-    s.rx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_PowerInit(&power);
+    NRF24_ChipSetup({.addr_width = 4,
+                     .rf_ch = BIND_CHANNEL,
+                     .bitrate = NRF24L01_BR_1M,
+                     .payload_width = PKT_LEN,
+                     .tx_addr = bind_addr,
+                     .rx_addr = bind_addr});
+    NRF24_PowerInit();
     if (bind_now) {
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
         NRF24_SetMode(RX_EN);
         state = ASSAN_LISTEN;
     } else {
@@ -140,7 +135,7 @@ void assan_start(int bind_now) {
     NRF24_StartTimer(LISTEN_STEP, assan_callback);
 }
 
-constexpr Nrf24Module module = {assan_start, 8, 8, nullptr, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = assan_start, .num_channels = 8};
 }  // namespace
 
 uintptr_t ASSAN_Cmds(enum ProtoCmds cmd) {

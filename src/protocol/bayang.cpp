@@ -33,6 +33,7 @@
 //   7      holds / 2
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/nrf24_telem.h"
 #include "protocol/options.h"
@@ -53,9 +54,7 @@ u8 data_addr[5];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-u8 power;
 u8 step;  // with telemetry: 0 send, 1 to 4 listen
-Nrf24Bind bind;
 u16 span_calls;
 u16 span_received;
 u16 last_span_received;
@@ -63,12 +62,6 @@ bool have_last_span;
 
 bool telemetry() {
     return Model.proto_opts[0] == TELEM_ON;
-}
-
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
 }
 
 void put10(u8 *p, int idx) {
@@ -83,15 +76,12 @@ void build_bind() {
     memcpy(packet + 1, data_addr, 5);
     memcpy(packet + 6, channels, HOPS);
     packet[10] = telemetry() ? 1 : 0;
-    packet[14] = sum(packet, 14);
+    packet[14] = CHECKSUM_Sum8(packet, 14);
 }
 
 void build_data() {
     packet[0] = PKT_DATA;
-    u8 sw = 0;
-    for (int i = 0; i < 7; i++)
-        if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-    packet[1] = sw;
+    packet[1] = NRF24_SwitchBits(7);
     packet[2] = telemetry() ? 1 : 0;
     put10(packet + 3, NRF24_AIL);
     put10(packet + 5, NRF24_ELE);
@@ -100,20 +90,20 @@ void build_data() {
     packet[11] = counter++;
     packet[12] = data_addr[0];
     packet[13] = data_addr[1];
-    packet[14] = sum(packet, 14);
+    packet[14] = CHECKSUM_Sum8(packet, 14);
 }
 
 void send() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(channels[hop], packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) XN297_SetTXAddr(data_addr, 5);
+        if (NRF24_BindSent()) XN297_SetTXAddr(data_addr, 5);
     } else {
         build_data();
         NRF24_SendOn(channels[hop], packet, PKT_LEN);
     }
     hop = (u8)((hop + 1) % HOPS);
-    if (hop == 0) NRF24_PowerUpdate(&power);
+    if (hop == 0) NRF24_PowerUpdate();
 }
 
 u16 bayang_callback() {
@@ -147,26 +137,29 @@ void make_id() {
 }
 
 void bayang_start(int) {
-    CLOCK_StopTimer();
     make_id();
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.bitrate = NRF24L01_BR_1M;
-    s.payload_width = PKT_LEN + 2;  // payload and XN297 CRC
-    s.tx_addr = bind_addr;
-    s.rx_addr = data_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({
+        .framing = NRF24_XN297,
+        .bitrate = NRF24L01_BR_1M,
+        .payload_width = PKT_LEN + 2,  // payload and XN297 CRC
+        .tx_addr = bind_addr,
+        .rx_addr = data_addr,
+    });
     hop = 0;
     counter = 0;
     step = 0;
     BAYANG_ResetTelemetry();
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, bayang_callback);
 }
 
-constexpr Nrf24Module module = {bayang_start, 11, 11, bay_opts, 0, TELEM_ON, TELEM_DSM, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = bayang_start,
+                                .num_channels = 11,
+                                .opts = bay_opts,
+                                .telem_opt = 0,
+                                .telem_on = TELEM_ON,
+                                .telem_type = TELEM_DSM,
+                                .autobind = 1};
 }  // namespace
 
 void BAYANG_ResetTelemetry() {
@@ -177,7 +170,7 @@ void BAYANG_ResetTelemetry() {
 }
 
 int BAYANG_ParseTelemetry(const u8 *p, int len) {
-    if (!p || len < PKT_LEN || p[0] != PKT_TELEM || sum(p, 14) != p[14]) return 0;
+    if (!p || len < PKT_LEN || p[0] != PKT_TELEM || CHECKSUM_Sum8(p, 14) != p[14]) return 0;
     Telemetry.value[TELEM_DSM_FLOG_VOLT1] = ((p[3] & 7) << 8) | p[4];
     Telemetry.value[TELEM_DSM_FLOG_VOLT2] = ((p[5] & 7) << 8) | p[6];
     Telemetry.value[TELEM_DSM_FLOG_HOLDS] = p[7] * 2;

@@ -21,6 +21,7 @@
 // bind address; 4 binding: bind packet; 5 back to the data address.
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -38,14 +39,6 @@ u8 addr[5];
 u8 base;
 u8 hop;
 u8 step;
-u8 power;
-Nrf24Bind bind;
-
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
-}
 
 void build_data() {
     u16 v[6];
@@ -54,7 +47,7 @@ void build_data() {
     packet[6] = (u8)((v[0] & 3) << 6 | (v[1] & 3) << 4 | (v[2] & 3) << 2 | (v[3] & 3));
     packet[7] = (u8)((v[4] & 3) << 6 | (v[5] & 3) << 4);
     memcpy(packet + 8, addr, 3);
-    packet[11] = sum(packet, 11);
+    packet[11] = CHECKSUM_Sum8(packet, 11);
 }
 
 void build_bind() {
@@ -62,7 +55,7 @@ void build_bind() {
     packet[0] = 0xB1;
     memcpy(packet + 1, addr, 5);
     packet[6] = base;
-    packet[11] = sum(packet, 11);
+    packet[11] = CHECKSUM_Sum8(packet, 11);
 }
 
 u16 bluefly_callback() {
@@ -70,27 +63,27 @@ u16 bluefly_callback() {
         case 0:
             NRF24L01_WriteReg(NRF24L01_05_RF_CH, (u8)(base + 2 * hop));
             hop = (u8)((hop + 1) % HOPS);
-            if (hop == 0) NRF24_PowerUpdate(&power);
+            if (hop == 0) NRF24_PowerUpdate();
             break;
         case 1:
             build_data();
             NRF24_Send(packet, PKT_LEN);
             break;
         case 3:
-            if (NRF24_BindActive(&bind)) {
+            if (NRF24_BindActive()) {
                 NRF24L01_WriteReg(NRF24L01_05_RF_CH, BIND_CHANNEL);
                 NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
             }
             break;
         case 4:
-            if (NRF24_BindActive(&bind)) {
+            if (NRF24_BindActive()) {
                 build_bind();
                 NRF24_Send(packet, PKT_LEN);
-                if (NRF24_BindSent(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+                if (NRF24_BindSent()) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
             }
             break;
         case 5:
-            if (NRF24_BindActive(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+            if (NRF24_BindActive()) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
             break;
         default:
             break;
@@ -100,28 +93,21 @@ u16 bluefly_callback() {
 }
 
 void bluefly_start(int) {
-    CLOCK_StopTimer();
     u32 d[4];
     NRF24_MakeId(d);
     for (int i = 0; i < 4; i++) addr[i] = (u8)(d[0] >> (8 * i));
     addr[4] = (u8)d[1];
     base = (u8)(2 + d[2] % 50);
     tfp_printf("Effective id: %02X%02X%02X%02X%02X\r\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_250K;
-    s.rf_ch = base;
-    s.tx_addr = addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.rf_ch = base, .bitrate = NRF24L01_BR_250K, .tx_addr = addr});
     hop = 0;
     step = 0;
     // Binding lasts as long as the dialog: one bind packet per period.
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(STEP, bluefly_callback);
 }
 
-constexpr Nrf24Module module = {bluefly_start, 6, 6, nullptr, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = bluefly_start, .num_channels = 6};
 }  // namespace
 
 uintptr_t BlueFly_Cmds(enum ProtoCmds cmd) {

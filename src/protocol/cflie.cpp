@@ -39,8 +39,6 @@ constexpr u8 address[5] = {0xE7, 0xE7, 0xE7, 0xE7, 0xE7};
 u8 packet[DATA_LEN];
 u8 ack[32];
 State state;
-u8 power;
-Nrf24Bind bind;
 
 bool telemetry() {
     return Model.proto_opts[0] == TELEM_ON;
@@ -82,7 +80,7 @@ u16 cflie_callback() {
         case CFLIE_SEARCH_WAIT:
             switch (NRF24_PacketAck()) {
                 case PKT_ACKED:
-                    NRF24_BindEnd(&bind);
+                    NRF24_BindEnd();
                     state = CFLIE_DATA;
                     return ACK_STEP;
                 case PKT_TIMEOUT:
@@ -92,7 +90,7 @@ u16 cflie_callback() {
                     return ACK_STEP;
             }
         case CFLIE_DATA:
-            NRF24_PowerUpdate(&power);
+            NRF24_PowerUpdate();
             send_data();
             state = CFLIE_DATA_WAIT;
             return ACK_STEP;
@@ -113,7 +111,6 @@ u16 cflie_callback() {
 }
 
 void cflie_start(int) {
-    CLOCK_StopTimer();
     tfp_printf("cflie init\n");
     u32 id = Model.fixed_id;
     u8 channel = SEARCH_CHANNEL;
@@ -132,30 +129,22 @@ void cflie_start(int) {
                 break;
         }
     }
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = 0x01;
-    s.setup_retr = 0x13;
-    s.rf_ch = channel;
-    s.bitrate = rate;
-    s.dynpd = 0x01;
-    s.feature = 0x06;
-    s.tx_addr = address;
-    s.rx_addr = address;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx(NRF24_AckPayloadSetup(channel, rate, address));
     if (id) {
-        bind.left = 0;
-        bind.endless = 0;
         state = CFLIE_DATA;
     } else {
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
         state = CFLIE_SEARCH;
     }
     NRF24_StartTimer(PERIOD, cflie_callback);
 }
 
-constexpr Nrf24Module module = {cflie_start, 5, 5, cflie_opts, 0, TELEM_ON, TELEM_DSM, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = cflie_start,
+                                .num_channels = 5,
+                                .opts = cflie_opts,
+                                .telem_opt = 0,
+                                .telem_on = TELEM_ON,
+                                .telem_type = TELEM_DSM};
 
 u16 le16(const u8 *p) {
     return (u16)(p[0] | p[1] << 8);

@@ -19,6 +19,7 @@
 //   14     sum of bytes 0 to 13, modulo 256
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -32,9 +33,7 @@ constexpr u8 address[5] = {0x26, 0xA8, 0x67, 0x35, 0xCC};
 u8 packet[PKT_LEN];
 u8 id[2];
 u8 channel;
-u8 power;
 u16 period;
-Nrf24Bind bind;
 
 u8 byte_of(int idx) {
     return (u8)NRF24_Scale(idx, 0, 255);
@@ -54,48 +53,36 @@ void build(bool bind_pkt) {
             packet[4 + i] = v;
             packet[7 + i] = Model.proto_opts[1] ? (u8)(0x40 + (v - 128) / 4) : 0x40;
         }
-        u8 sw = 0;
-        for (int i = 0; i < 5; i++)
-            if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-        packet[10] = sw;
+        packet[10] = NRF24_SwitchBits(5);
     }
-    u8 s = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) s = (u8)(s + packet[i]);
-    packet[14] = s;
+    packet[14] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 u16 cg023_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build(true);
         NRF24_SendOn(BIND_CHANNEL, packet, PKT_LEN);
-        NRF24_BindSent(&bind);
+        NRF24_BindSent();
         return period;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build(false);
     NRF24_SendOn(channel, packet, PKT_LEN);
     return period;
 }
 
 void cg023_start(int) {
-    CLOCK_StopTimer();
     u32 v = NRF24_IdFromRecords();
     id[0] = (u8)v;
     id[1] = (u8)(v >> 8);
     channel = (u8)(8 + v % 32);
     period = Model.proto_opts[0] == FORMAT_YD829 ? 4100 : 8200;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.rf_ch = BIND_CHANNEL;
-    s.tx_addr = address;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
-    NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
+    NRF24_StartTx({.framing = NRF24_XN297, .rf_ch = BIND_CHANNEL, .tx_addr = address});
+    NRF24_BindBegin(BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
     NRF24_StartTimer(period, cg023_callback);
 }
 
-constexpr Nrf24Module module = {cg023_start, 9, 9, cg023_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = cg023_start, .num_channels = 9, .opts = cg023_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t CG023_Cmds(enum ProtoCmds cmd) {

@@ -24,6 +24,7 @@
 //   5-8    receiver id
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -44,10 +45,8 @@ u8 channels[HOPS];
 u8 hop;
 u8 len;
 u8 format;
-u8 power;
 u16 period;
 State state;
-Nrf24Bind bind;
 
 void put16(u8 *p, int idx) {
     u16 v = (u16)NRF24_Scale(idx, 1000, 2000);
@@ -64,10 +63,7 @@ void build(bool bind_pkt) {
         put16(packet + 7, NRF24_ELE);
         put16(packet + 9, NRF24_THR);
         put16(packet + 11, NRF24_RUD);
-        u8 sw = 0;
-        for (int i = 0; i < 8; i++)
-            if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-        packet[13] = sw;
+        packet[13] = NRF24_SwitchBits(8);
     }
     packet[14] = format;
     if (format == FMT_BLUE_A) memcpy(packet + 15, rx_id, 4);
@@ -81,9 +77,7 @@ void build(bool bind_pkt) {
 
 bool answer_ok() {
     if (answer[0] != 0xAA || memcmp(answer + 1, id, 4) != 0) return false;
-    u8 s = 0;
-    for (int i = 0; i < 14; i++) s = (u8)(s + answer[i]);
-    return s == answer[14];
+    return CHECKSUM_Sum8(answer, 14) == answer[14];
 }
 
 u16 cx10_callback() {
@@ -95,7 +89,7 @@ u16 cx10_callback() {
                 state = CX10_TO_RX;
                 return TX_TIME;
             }
-            if (NRF24_BindSent(&bind)) state = CX10_DATA;
+            if (NRF24_BindSent()) state = CX10_DATA;
             return period;
         case CX10_TO_RX:
             NRF24_SetMode(RX_EN);
@@ -104,7 +98,7 @@ u16 cx10_callback() {
         case CX10_LISTEN:
             if (NRF24_Receive(answer, ANSWER_LEN) && answer_ok()) {
                 memcpy(rx_id, answer + 5, 4);
-                NRF24_BindEnd(&bind);
+                NRF24_BindEnd();
                 state = CX10_DATA;
             } else {
                 state = CX10_BIND;
@@ -113,19 +107,16 @@ u16 cx10_callback() {
             return (u16)(period - TX_TIME - LISTEN);
         case CX10_DATA:
             build(false);
-            NRF24_SendOn(channels[hop], packet, len);
-            hop = (u8)((hop + 1) % HOPS);
-            if (hop == 0) NRF24_PowerUpdate(&power);
+            NRF24_SendHopping(channels, HOPS, &hop, packet, len);
+            if (hop == 0) NRF24_PowerUpdate();
             return period;
     }
     return period;
 }
 
 void cx10_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
-    u32 d = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) id[i] = (u8)(d >> (8 * i));
+    NRF24_PutId(id, NRF24_MakeId(nullptr));
     memset(rx_id, 0, sizeof(rx_id));
     for (int i = 0; i < HOPS; i++) {
         if (format == FMT_Q282)
@@ -137,25 +128,22 @@ void cx10_start(int) {
     }
     len = format == FMT_BLUE_A ? 19 : (format == FMT_Q282 || format == FMT_MK33041) ? 21 : 15;
     period = format == FMT_BLUE_A ? BLUE_A_PERIOD : PERIOD;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.rf_ch = BIND_CHANNEL;
-    s.payload_width = ANSWER_LEN;
-    s.tx_addr = address;
-    s.rx_addr = address;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = NRF24_XN297,
+                   .rf_ch = BIND_CHANNEL,
+                   .payload_width = ANSWER_LEN,
+                   .tx_addr = address,
+                   .rx_addr = address});
     hop = 0;
     state = CX10_BIND;
     if (format == FMT_BLUE_A)
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
     else
-        NRF24_BindBegin(&bind, BIND_PACKETS, (BIND_PACKETS * (u32)period + 999) / 1000);
+        NRF24_BindBegin(BIND_PACKETS, (BIND_PACKETS * (u32)period + 999) / 1000);
     NRF24_StartTimer(period, cx10_callback);
 }
 
-constexpr Nrf24Module module = {cx10_start, 12, 5, cx10_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = cx10_start, .num_channels = 12, .default_channels = 5, .opts = cx10_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t CX10_Cmds(enum ProtoCmds cmd) {

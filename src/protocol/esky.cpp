@@ -31,10 +31,8 @@ u8 addr[4];
 u8 code;
 u8 seq[6];
 u8 step;
-u8 power;
 bool sent;
 u32 esky_id;
-Nrf24Bind bind;
 
 u32 make_id() {
     u32 id = Model.fixed_id;
@@ -49,13 +47,13 @@ void to_data() {
 
 u16 esky_callback() {
     if (sent && !NRF24_SentFlag()) return TX_WAIT;
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         memset(packet, 0, sizeof(packet));
         memcpy(packet, addr, 4);
         packet[4] = code;
         packet[12] = 0xEB;
         NRF24_SendOn(BIND_CHANNEL, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) to_data();
+        if (NRF24_BindSent()) to_data();
     } else {
         for (int i = 0; i < 6; i++) {
             u16 v = (u16)NRF24_Scale(i, 1000, 2000);
@@ -65,33 +63,26 @@ u16 esky_callback() {
         packet[12] = code;
         NRF24_SendOn(seq[step], packet, PKT_LEN);
         step = (u8)((step + 1) % 6);
-        if (step == 0) NRF24_PowerUpdate(&power);
+        if (step == 0) NRF24_PowerUpdate();
     }
     sent = true;
     return PERIOD;
 }
 
 void esky_start(int bind_now) {
-    CLOCK_StopTimer();
     esky_id = make_id();
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(esky_id >> (8 * i));
+    NRF24_PutId(addr, esky_id);
     code = (u8)(esky_id % 37);
     u8 a = (u8)(2 + code), b = (u8)(40 + code);
     const u8 order[6] = {a, a, b, a, b, b};
     memcpy(seq, order, sizeof(seq));
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_1M;
-    s.addr_width = bind_now ? 3 : 4;
-    s.rf_ch = bind_now ? (u8)BIND_CHANNEL : a;
-    s.tx_addr = bind_now ? bind_addr : addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.addr_width = (u8)(bind_now ? 3 : 4),
+                   .rf_ch = bind_now ? (u8)BIND_CHANNEL : a,
+                   .bitrate = NRF24L01_BR_1M,
+                   .tx_addr = bind_now ? bind_addr : addr});
     step = 0;
     sent = false;
-    bind.left = 0;
-    bind.endless = 0;
-    if (bind_now) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    if (bind_now) NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, esky_callback);
 }
 
@@ -99,7 +90,7 @@ u32 esky_current_id() {
     return Model.fixed_id ? Model.fixed_id : make_id();
 }
 
-constexpr Nrf24Module module = {esky_start, 6, 6, nullptr, -1, 0, 0, 0, esky_current_id, nullptr};
+constexpr Nrf24Module module = {.start = esky_start, .num_channels = 6, .current_id = esky_current_id};
 }  // namespace
 
 uintptr_t ESKY_Cmds(enum ProtoCmds cmd) {

@@ -19,6 +19,7 @@
 //   13     0xBB           14   sum of bytes 0 to 13, modulo 256
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -35,14 +36,6 @@ u8 addr[4];
 u8 channels[2];
 u8 sent;
 u8 counter;
-u8 power;
-Nrf24Bind bind;
-
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
-}
 
 void put16(u8 *p, int idx) {
     u16 v = (u16)NRF24_Scale(idx, 1000, 2000);
@@ -51,15 +44,15 @@ void put16(u8 *p, int idx) {
 }
 
 u16 esky150_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         memset(packet, 0, sizeof(packet));
         memcpy(packet, addr, 4);
         packet[4] = channels[0];
         packet[5] = channels[1];
         packet[13] = 0xBB;
-        packet[14] = sum(packet, 14);
+        packet[14] = CHECKSUM_Sum8(packet, 14);
         NRF24_SendOn(BIND_CHANNEL, packet, PKT_LEN);
-        if (!NRF24_BindSent(&bind)) return BIND_GAP;
+        if (!NRF24_BindSent()) return BIND_GAP;
         NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 4);
         return BIND_GAP;
     }
@@ -68,45 +61,36 @@ u16 esky150_callback() {
     put16(packet + 6, T_AIL);
     put16(packet + 8, T_ELE);
     put16(packet + 10, T_RUD);
-    u8 sw = 0;
-    for (int i = 0; i < 3; i++)
-        if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-    packet[12] = sw;
+    packet[12] = NRF24_SwitchBits(3);
     packet[13] = counter++;
-    packet[14] = sum(packet, 14);
+    packet[14] = CHECKSUM_Sum8(packet, 14);
     NRF24_SendOn(channels[(sent >> 1) & 1], packet, PKT_LEN);
     sent = (u8)((sent + 1) & 3);
-    if (sent == 0) NRF24_PowerUpdate(&power);
+    if (sent == 0) NRF24_PowerUpdate();
     return PERIOD;
 }
 
 void esky150_start(int bind_now) {
-    CLOCK_StopTimer();
     if (Model.proto_opts[0]) bind_now = 1;  // "Re-bind"
     u32 seed = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(seed >> (8 * i));
+    NRF24_PutId(addr, seed);
     channels[0] = (u8)(seed % 37 + 2);
     channels[1] = (u8)(seed % 37 + 42);
     tfp_printf("ESky2 protocol started\n");
     tfp_printf("Using channels %02d and %02d\n", channels[0], channels[1]);
     tfp_printf("TX ID %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3]);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.addr_width = 4;
-    s.bitrate = NRF24L01_BR_2M;
-    s.rf_ch = channels[0];
-    s.tx_addr = bind_now ? bind_addr : addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.addr_width = 4,
+                   .rf_ch = channels[0],
+                   .bitrate = NRF24L01_BR_2M,
+                   .tx_addr = bind_now ? bind_addr : addr});
     sent = 0;
     counter = 0;
-    bind.left = 0;
-    bind.endless = 0;
-    if (bind_now) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    if (bind_now) NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(bind_now ? BIND_GAP : PERIOD, esky150_callback);
 }
 
-constexpr Nrf24Module module = {esky150_start, 7, 4, ESKY2_PROTOCOL_OPTIONS, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = esky150_start, .num_channels = 7, .default_channels = 4, .opts = ESKY2_PROTOCOL_OPTIONS};
 }  // namespace
 
 uintptr_t ESKY150_Cmds(enum ProtoCmds cmd) {

@@ -304,7 +304,6 @@ constexpr ProtoModule module = {.start = flysky_start_cmd,
                                 .default_channels = 8,
                                 .opts = flysky_opts,
                                 .repair = repair_wltoys,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED,
                                 .autobind = MODULE_AutobindWithoutFixedId,
                                 .current_id = flysky_id};
 

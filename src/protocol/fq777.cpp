@@ -24,6 +24,7 @@
 //   0      0x20   1-2  id0, id1   3-6  hop channels   7  sum of bytes 0 to 6
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -44,28 +45,11 @@ u8 data_addr[ADDR];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-u8 power;
-Nrf24Bind bind;
-
-u16 crc16(const u8 *p, int n) {
-    u16 crc = 0x3C18;
-    for (int i = 0; i < n; i++) {
-        crc ^= (u16)(p[i] << 8);
-        for (int b = 0; b < 8; b++) crc = (crc & 0x8000) ? (u16)((crc << 1) ^ 0x1021) : (u16)(crc << 1);
-    }
-    return crc;
-}
-
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
-}
 
 void send_frame(const u8 *addr) {
     memcpy(frame, addr, ADDR);
     memcpy(frame + ADDR, payload, PAYLOAD);
-    u16 crc = crc16(frame, ADDR + PAYLOAD);
+    u16 crc = CHECKSUM_Crc16(0x3C18, frame, ADDR + PAYLOAD);
     frame[ADDR + PAYLOAD] = (u8)(crc >> 8);
     frame[ADDR + PAYLOAD + 1] = (u8)crc;
     for (int i = 0; i < FRAME; i++) frame[i] ^= whitening[i];
@@ -74,34 +58,30 @@ void send_frame(const u8 *addr) {
 }
 
 u16 fq777_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         payload[0] = 0x20;
         payload[1] = data_addr[0];
         payload[2] = data_addr[1];
         memcpy(payload + 3, channels, HOPS);
-        payload[7] = sum(payload, 7);
+        payload[7] = CHECKSUM_Sum8(payload, 7);
         send_frame(bind_addr);
-        NRF24_BindSent(&bind);
+        NRF24_BindSent();
         return PERIOD;
     }
     payload[0] = (u8)NRF24_Scale(NRF24_THR, 0, 255);
     payload[1] = (u8)NRF24_Scale(NRF24_RUD, 0, 255);
     payload[2] = (u8)NRF24_Scale(NRF24_ELE, 0, 255);
     payload[3] = (u8)NRF24_Scale(NRF24_AIL, 0, 255);
-    u8 sw = 0;
-    for (int i = 0; i < 6; i++)
-        if (NRF24_SwitchOn(5 + i)) sw |= (u8)(1 << i);
-    payload[4] = sw;
+    payload[4] = NRF24_SwitchBits(6);
     payload[5] = counter++;
     payload[6] = data_addr[0];
-    payload[7] = sum(payload, 7);
+    payload[7] = CHECKSUM_Sum8(payload, 7);
     send_frame(data_addr);
-    if (hop == 0) NRF24_PowerUpdate(&power);
+    if (hop == 0) NRF24_PowerUpdate();
     return PERIOD;
 }
 
 void fq777_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
     data_addr[0] = (u8)id;
     data_addr[1] = (u8)(id >> 8);
@@ -109,23 +89,23 @@ void fq777_start(int) {
     data_addr[3] = 0xE7;
     data_addr[4] = 0x67;
     for (int i = 0; i < HOPS; i++) channels[i] = (u8)(10 + (data_addr[0] + 17 * i) % 60);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.config = 0x02;  // the frame carries its own CRC
-    s.addr_width = 3;
-    s.bitrate = NRF24L01_BR_250K;
-    s.rf_ch = channels[0];
-    s.tx_addr = preamble;
-    NRF24_ChipSetup(s);
+    NRF24_ChipSetup({
+        .config = 0x02,  // the frame carries its own CRC
+        .addr_width = 3,
+        .rf_ch = channels[0],
+        .bitrate = NRF24L01_BR_250K,
+        .tx_addr = preamble,
+    });
     NRF24L01_SetTxRxMode(TX_EN);
     NRF24L01_WriteReg(NRF24L01_00_CONFIG, 0x02);  // powered up, chip CRC off
-    NRF24_PowerInit(&power);
+    NRF24_PowerInit();
     hop = 0;
     counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, fq777_callback);
 }
 
-constexpr Nrf24Module module = {fq777_start, 10, 10, fq777_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = fq777_start, .num_channels = 10, .opts = fq777_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t FQ777_Cmds(enum ProtoCmds cmd) {

@@ -9,6 +9,7 @@
 //         (least significant byte first) crc (CRC started from the id checksum)
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/frsky_setup.h"
 #include "protocol/frsky_telem.h"
 #include "protocol/spi/cc2500.h"
@@ -41,15 +42,6 @@ s8 opt(int i) {
     return (s8)(v < -127 ? -127 : v > 127 ? 127 : v);
 }
 
-u8 crc8(u8 init, const u8 *data, int len) {
-    u8 c = init;
-    for (int i = 0; i < len; i++) {
-        c ^= data[i];
-        for (int b = 0; b < 8; b++) c = (u8)((c & 0x80) ? (c << 1) ^ 0x07 : c << 1);
-    }
-    return c;
-}
-
 // The reflected form of the same CRC, started from 0x6B bit-reversed.
 u8 id_checksum(u32 id) {
     u8 c = 0xD6;
@@ -68,15 +60,10 @@ void chip_setup() {
 
 void build_bind() {
     int b = (int)(state % 10) * 5;
-    packet[0] = 0x0E;
-    packet[1] = 0x03;
-    packet[2] = 0x01;
-    packet[3] = (u8)fixed_id;
-    packet[4] = (u8)(fixed_id >> 8);
-    packet[5] = (u8)b;
+    FRSKY_BindHead(packet, 0x0E, fixed_id, (u8)b);
     for (int i = 0; i < 5; i++) packet[6 + i] = (u8)(5 * b + 6 + 5 * i);
     packet[11] = packet[12] = packet[13] = 0;
-    packet[14] = crc8(0x93, packet, 14);
+    packet[14] = CHECKSUM_Crc8(0x93, packet, 14);
 }
 
 void build_data() {
@@ -94,7 +81,7 @@ void build_data() {
         packet[6 + 2 * i] = (u8)v;
         packet[7 + 2 * i] = (u8)(v >> 8);
     }
-    packet[14] = crc8(crc, packet, 14);
+    packet[14] = CHECKSUM_Crc8(crc, packet, 14);
 }
 
 u16 frsky_cb() {
@@ -158,11 +145,7 @@ void frsky1way_start(int bind) {
 }
 }  // namespace
 
-constexpr ProtoModule module = {.start = frsky1way_start,
-                                .chip_reset = CC2500_Reset,
-                                .num_channels = 8,
-                                .default_channels = 8,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED};
+constexpr ProtoModule module = {.start = frsky1way_start, .chip_reset = CC2500_Reset, .num_channels = 8};
 
 uintptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
     return MODULE_Cmds(module, cmd);

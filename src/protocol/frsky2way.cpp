@@ -112,12 +112,7 @@ void chip_setup(bool bind) {
 void build_bind() {
     memset(packet, 0, PKT_LEN);
     int b = (int)(state % 10) * 5;
-    packet[0] = 0x11;
-    packet[1] = 0x03;
-    packet[2] = 0x01;
-    packet[3] = (u8)fixed_id;
-    packet[4] = (u8)(fixed_id >> 8);
-    packet[5] = (u8)b;
+    FRSKY_BindHead(packet, 0x11, fixed_id, (u8)b);
     for (int i = 0; i < 5; i++) packet[6 + i] = get_chan_num(b + i);
     packet[17] = 0x01;
 }
@@ -282,7 +277,6 @@ bool frsky2way_telemetry_on() {
 constexpr ProtoModule module = {.start = frsky2way_start,
                                 .chip_reset = CC2500_Reset,
                                 .num_channels = 8,
-                                .default_channels = 8,
                                 .opts = frsky_opts,
                                 .repair = repair_options,
                                 .telem_on = frsky2way_telemetry_on,

@@ -48,3 +48,12 @@ void FRSKY_SetupCC2500(const FrskyRadio &r, s8 fine, s8 course) {
     CC2500_SetPower(Model.tx_power);
     CC2500_Strobe(0x36);
 }
+
+void FRSKY_BindHead(u8 *p, u8 len, u32 id, u8 first) {
+    p[0] = len;
+    p[1] = 0x03;
+    p[2] = 0x01;
+    p[3] = (u8)id;
+    p[4] = (u8)(id >> 8);
+    p[5] = first;
+}

@@ -23,6 +23,7 @@
 // bytes 0-13; anything else is ignored.
 //
 // Hopping: hop[i] = 3 + tx_id[0] mod 15 + 15 i (i = 0..4), one per packet.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -43,13 +44,9 @@ u8 width;
 u8 format;
 u8 answers;
 Phase phase;
-u8 power;
-Nrf24Bind bind;
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
@@ -79,15 +76,13 @@ void build_bind() {
 bool receiver_spoke() {
     u8 rx[PKT_LEN];
     if (NRF24_Receive(rx, PKT_LEN) != PKT_LEN) return false;
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + rx[i]);
-    return rx[0] == 0xF9 && rx[PKT_LEN - 1] == sum;
+    return rx[0] == 0xF9 && rx[PKT_LEN - 1] == CHECKSUM_Sum8(rx, PKT_LEN - 1);
 }
 
 void to_data() {
     NRF24_SetMode(TX_EN);
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, width);
-    NRF24_BindEnd(&bind);
+    NRF24_BindEnd();
     phase = DATA;
 }
 
@@ -120,15 +115,13 @@ u16 fy326_callback() {
         default:
             break;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
-    NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-    hop_idx = (u8)((hop_idx + 1) % HOPS);
+    NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
     return PERIOD;
 }
 
 void fy326_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
     width = format == FORMAT_FY319 ? 5 : 3;
     u32 id = NRF24_MakeId(nullptr);
@@ -136,29 +129,25 @@ void fy326_start(int) {
     addr[3] = 0x39;
     addr[4] = 0x26;
     for (int i = 0; i < HOPS; i++) hop[i] = (u8)(3 + addr[0] % 15 + 15 * i);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_250K;
-    s.addr_width = width;
-    s.rf_ch = BIND_CH;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = bind_addr;
-    s.rx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.addr_width = width,
+                   .rf_ch = BIND_CH,
+                   .bitrate = NRF24L01_BR_250K,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = bind_addr,
+                   .rx_addr = bind_addr});
     hop_idx = 0;
     if (format == FORMAT_FY319) {
-        NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+        NRF24_BindBegin(0, 0xFFFFFFFFu);
         NRF24_SetMode(RX_EN);
         phase = WAIT_RX;
     } else {
-        NRF24_BindBegin(&bind, 1, 2);
+        NRF24_BindBegin(1, 2);
         phase = BIND_SEND;
     }
     NRF24_StartTimer(50000, fy326_callback);
 }
 
-constexpr Nrf24Module module = {fy326_start, 11, 11, fy326_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = fy326_start, .num_channels = 11, .opts = fy326_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t FY326_Cmds(enum ProtoCmds cmd) {

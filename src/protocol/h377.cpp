@@ -24,6 +24,7 @@
 // {3, 5, 7, 9, 11, 13, 15, 17}[tx_id[1] AND 7] (odd and never a multiple of
 // 19: prime to 76, all 20 differ). Binding lasts 8889 frames (8 s).
 // Console: "=>H377 : id ..." at start, "=>H377 : bound" when binding ends.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -41,75 +42,47 @@ u8 hop_idx;
 u8 step;
 u8 bind_k;
 u8 frames;
-u8 power;
-Nrf24Bind bind;
-
-u16 value10(int idx) {
-    return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 0, 1023) : 512;
-}
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
-    packet[6] = packet[7] = 0;
-    for (int i = 0; i < 6; i++) {
-        u16 v = value10(i);
-        packet[i] = (u8)v;
-        packet[6 + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
-    }
+    NRF24_Pack10(packet, 6);
     packet[8] = frames;
     finish();
 }
 
-void build_bind() {
-    packet[0] = (u8)(0xC0 + bind_k);
-    for (int i = 0; i < 4; i++) packet[1 + i] = addr[i];
-    for (int i = 0; i < 5; i++) packet[5 + i] = hop[5 * bind_k + i];
-    bind_k = (u8)((bind_k + 1) & 3);
-}
-
 u16 h377_callback() {
     if (step == 0) {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         build_data();
-        NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-        hop_idx = (u8)((hop_idx + 1) % HOPS);
+        NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
         frames++;
-    } else if (step == BIND_STEP && NRF24_BindActive(&bind)) {
-        build_bind();
+    } else if (step == BIND_STEP && NRF24_BindActive()) {
+        NRF24_HopTableBind(packet, 0xC0, addr, hop, &bind_k);
         NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
         NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
-        if (NRF24_BindSent(&bind)) tfp_printf("=>H377 : bound\n");
+        if (NRF24_BindSent()) tfp_printf("=>H377 : bound\n");
     }
     step = (u8)((step + 1) % STEPS);
     return 100;
 }
 
 void h377_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, id);
     addr[4] = 0x3C;
-    u8 st = steps[addr[1] & 7];
-    for (int i = 0; i < HOPS; i++) hop[i] = (u8)(4 + (addr[0] + i * st) % 76);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StepHops(hop, HOPS, 4, 76, addr[0], steps[addr[1] & 7]);
+    NRF24_StartTx({.payload_width = PKT_LEN, .tx_addr = addr});
     tfp_printf("=>H377 : id %02X %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3], addr[4]);
     hop_idx = step = bind_k = frames = 0;
-    NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
+    NRF24_BindBegin(BIND_FRAMES, BIND_MS);
     NRF24_StartTimer(1000, h377_callback);
 }
 
-constexpr Nrf24Module module = {h377_start, 6, 6, nullptr, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = h377_start, .num_channels = 6};
 }  // namespace
 
 uintptr_t H377_Cmds(enum ProtoCmds cmd) {

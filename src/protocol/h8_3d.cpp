@@ -19,6 +19,7 @@
 // hop channels, 10-18 00, 19 the sum.
 //
 // Hopping: hop[i] = 6 + tx_id[i] mod 17 + 18 i (i = 0..3), one per packet.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -33,13 +34,9 @@ u8 addr[5];
 u8 hop[4];
 u8 hop_idx;
 u8 counter;
-u8 power;
-Nrf24Bind bind;
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void head(u8 kind) {
@@ -63,40 +60,31 @@ void build_data() {
 }
 
 u16 h8_3d_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         head(0xAA);
         for (int i = 0; i < 4; i++) packet[6 + i] = hop[i];
         finish();
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
+        if (NRF24_BindSent()) XN297_SetTXAddr(addr, 5);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
-    NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-    hop_idx = (u8)((hop_idx + 1) & 3);
+    NRF24_SendHopping(hop, 4, &hop_idx, packet, PKT_LEN);
     return PERIOD;
 }
 
 void h8_3d_start(int) {
-    CLOCK_StopTimer();
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x8D;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(6 + addr[i] % 17 + 18 * i);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297;
-    s.tx_addr = bind_addr;
-    s.payload_width = PKT_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = NRF24_XN297, .payload_width = PKT_LEN, .tx_addr = bind_addr});
     hop_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, h8_3d_callback);
 }
 
-constexpr Nrf24Module module = {h8_3d_start, 11, 11, nullptr, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = h8_3d_start, .num_channels = 11, .autobind = 1};
 }  // namespace
 
 uintptr_t H8_3D_Cmds(enum ProtoCmds cmd) {

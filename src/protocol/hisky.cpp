@@ -35,6 +35,7 @@
 // Hopping: hop[i] = 2 + (tx_id[0] + i x step) mod 78, step =
 // {5, 7, 11, 17, 19, 23, 25, 29}[tx_id[1] AND 7] (prime to 78: all differ).
 // Binding lasts 8889 frames (8 s), the time the binding dialog shows.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -55,12 +56,6 @@ u8 step;
 u8 bind_k;
 u8 format;
 u8 frames;  // 0..9, the failsafe packet goes with 0
-u8 power;
-Nrf24Bind bind;
-
-u16 value10(int idx) {
-    return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 0, 1023) : 512;
-}
 
 u16 pulse(int idx) {
     return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 1000, 2000) : 1500;
@@ -73,18 +68,11 @@ u16 failsafe_pulse(int idx) {
 }
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_default() {
-    packet[7] = packet[8] = 0;
-    for (int i = 0; i < 7; i++) {
-        u16 v = value10(i);
-        packet[i] = (u8)v;
-        packet[7 + i / 4] |= (u8)((v >> 8) << (2 * (i % 4)));
-    }
+    NRF24_Pack10(packet, 7);
     finish();
 }
 
@@ -99,13 +87,6 @@ void put_pulses(u8 kind, u16 a, u16 b, u16 c) {
     finish();
 }
 
-void build_bind() {
-    packet[0] = (u8)(0xB0 + bind_k);
-    for (int i = 0; i < 4; i++) packet[1 + i] = addr[i];
-    for (int i = 0; i < 5; i++) packet[5 + i] = hop[5 * bind_k + i];
-    bind_k = (u8)((bind_k + 1) & 3);
-}
-
 void send_to(const u8 *a, u8 channel) {
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
     NRF24_SendOn(channel, packet, PKT_LEN);
@@ -113,20 +94,19 @@ void send_to(const u8 *a, u8 channel) {
 
 u16 hisky_callback() {
     if (step == 0) {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         if (format == FORMAT_HK310)
             put_pulses(0x00, pulse(0), pulse(2), pulse(4));
         else
             build_default();
-        NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
-        hop_idx = (u8)((hop_idx + 1) % HOPS);
+        NRF24_SendHopping(hop, HOPS, &hop_idx, packet, PKT_LEN);
         frames = (u8)((frames + 1) % FAILSAFE_EVERY);
     } else if (step == BIND_STEP) {
-        if (NRF24_BindActive(&bind)) {
-            build_bind();
+        if (NRF24_BindActive()) {
+            NRF24_HopTableBind(packet, 0xB0, addr, hop, &bind_k);
             send_to(bind_addr, BIND_CH);
             NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
-            NRF24_BindSent(&bind);
+            NRF24_BindSent();
         } else if (format == FORMAT_HK310 && frames % FAILSAFE_EVERY == 0) {
             put_pulses(0x01, failsafe_pulse(0), failsafe_pulse(2), failsafe_pulse(4));
             NRF24_Send(packet, PKT_LEN);
@@ -137,27 +117,21 @@ u16 hisky_callback() {
 }
 
 void hisky_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xE2;
-    u8 st = steps[addr[1] & 7];
-    for (int i = 0; i < HOPS; i++) hop[i] = (u8)(2 + (addr[0] + i * st) % 78);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StepHops(hop, HOPS, 2, 78, addr[0], steps[addr[1] & 7]);
+    NRF24_StartTx({.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = addr});
     hop_idx = step = bind_k = 0;
     frames = 0;
-    NRF24_BindBegin(&bind, BIND_FRAMES, BIND_MS);
+    NRF24_BindBegin(BIND_FRAMES, BIND_MS);
     NRF24_StartTimer(1000, hisky_callback);
 }
 
-constexpr Nrf24Module module = {hisky_start, 7, 6, hisky_opts, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = hisky_start, .num_channels = 7, .default_channels = 6, .opts = hisky_opts};
 }  // namespace
 
 uintptr_t HiSky_Cmds(enum ProtoCmds cmd) {

@@ -27,6 +27,7 @@
 // Timing: a bind state sends and returns 2500 us; the next state first reads
 // STATUS, and TX_DS alone (acknowledged) ends binding. Data states return
 // 2000 us each.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "target.h"
 
@@ -48,17 +49,6 @@ u8 packet[PKT_LEN];
 u8 addr[5];
 u8 state;
 u8 bind_sent;
-u8 power;
-Nrf24Bind bind;
-
-u8 crc8(const u8 *p, int n) {
-    u8 crc = 0xA5;
-    for (int i = 0; i < n; i++) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; b++) crc = (crc & 0x80) ? (u8)((crc << 1) ^ 0x07) : (u8)(crc << 1);
-    }
-    return crc;
-}
 
 void set_address(const u8 *a) {
     NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
@@ -74,7 +64,7 @@ void send_bind(u8 s) {
     u8 n = (u8)(s - (sweep_b ? HM830_BIND1B : HM830_BIND1A));
     packet[0] = (u8)((sweep_b ? 0xB0 : 0xA0) + n + 1);
     for (int i = 0; i < 5; i++) packet[1 + i] = addr[sweep_b ? 4 - i : i];
-    packet[6] = crc8(packet, 6);
+    packet[6] = CHECKSUM_Crc8(0xA5, packet, 6);
     NRF24_SendOn(channels[n], packet, PKT_LEN);
 }
 
@@ -86,7 +76,7 @@ void send_data(u8 s) {
     packet[3] = value(T_RUD);
     packet[4] = value(T_CH5);
     packet[5] = (u8)(n + 1);
-    packet[6] = crc8(packet, 6);
+    packet[6] = CHECKSUM_Crc8(0xA5, packet, 6);
     NRF24_SendOn(channels[n], packet, PKT_LEN);
 }
 
@@ -94,7 +84,7 @@ u16 hm830_callback() {
     if (state <= HM830_BIND7B) {
         // The previous bind packet: did the receiver take it?
         if (bind_sent && NRF24_PacketAck() == PKT_ACKED) {
-            NRF24_BindEnd(&bind);
+            NRF24_BindEnd();
             set_address(addr);
             state = HM830_DATA1;
         } else {
@@ -104,32 +94,24 @@ u16 hm830_callback() {
             return BIND_GAP;
         }
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     send_data(state);
     state = state == HM830_DATA7 ? (u8)HM830_DATA1 : (u8)(state + 1);
     return DATA_GAP;
 }
 
 void hm830_start(int) {
-    CLOCK_StopTimer();
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x5A;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = 0x01;
-    s.setup_retr = 0x13;
-    s.payload_width = PKT_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
+    NRF24_StartTx({.en_aa = 0x01, .setup_retr = 0x13, .payload_width = PKT_LEN});
     set_address(bind_addr);
-    NRF24_PowerInit(&power);
     state = HM830_BIND1A;
     bind_sent = 0;
-    NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+    NRF24_BindBegin(0, 0xFFFFFFFFu);
     NRF24_StartTimer(50000, hm830_callback);
 }
 
-constexpr Nrf24Module module = {hm830_start, 5, 5, nullptr, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = hm830_start, .num_channels = 5, .autobind = 1};
 }  // namespace
 
 uintptr_t HM830_Cmds(enum ProtoCmds cmd) {

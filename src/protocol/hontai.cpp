@@ -22,6 +22,7 @@
 //
 // Data channels: "Hontai" and "FQ777-951" 5, 25, 40; "JJRCX1" 10, 30, 45; one
 // packet per channel in turn.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -39,41 +40,23 @@ u8 addr[5];
 u8 format;
 u8 ch_idx;
 u8 counter;
-u8 power;
-Nrf24Bind bind;
-
-u16 crc16(const u8 *p, int n) {
-    u16 crc = 0xFFFF;
-    for (int i = 0; i < n; i++) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; b++) crc = (crc & 1) ? (u16)((crc >> 1) ^ 0x8408) : (u16)(crc >> 1);
-    }
-    return (u16)~crc;
-}
 
 void seal(int len) {
-    u16 crc = crc16(packet, len - 2);
+    u16 crc = (u16)~CHECKSUM_Crc16Reflected(0xFFFF, packet, len - 2);
     packet[len - 2] = (u8)crc;
     packet[len - 1] = (u8)(crc >> 8);
 }
 
-void set_address(const u8 *a) {
-    if (NRF24_Framing() == NRF24_PLAIN)
-        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
-    else
-        XN297_SetTXAddr(a, 5);
-}
-
 u16 hontai_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         for (int i = 0; i < 5; i++) packet[i] = addr[i];
         for (int i = 0; i < 3; i++) packet[5 + i] = format_channels[format][i];
         seal(BIND_LEN);
         NRF24_SendOn(BIND_CH, packet, BIND_LEN);
-        if (NRF24_BindSent(&bind)) set_address(addr);
+        if (NRF24_BindSent()) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     packet[0] = (u8)NRF24_Scale(NRF24_THR, 0, 255);
     packet[1] = (u8)NRF24_Scale(NRF24_AIL, 0, 255);
     packet[2] = (u8)NRF24_Scale(NRF24_ELE, 0, 255);
@@ -89,24 +72,19 @@ u16 hontai_callback() {
 }
 
 void hontai_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xC7;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = format == FORMAT_JJRCX1 ? NRF24_PLAIN : NRF24_XN297;
-    s.tx_addr = bind_addr;
-    s.payload_width = DATA_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = format == FORMAT_JJRCX1 ? NRF24_PLAIN : NRF24_XN297,
+                   .payload_width = DATA_LEN,
+                   .tx_addr = bind_addr});
     ch_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, hontai_callback);
 }
 
-constexpr Nrf24Module module = {hontai_start, 11, 11, hontai_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = hontai_start, .num_channels = 11, .opts = hontai_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t HonTai_Cmds(enum ProtoCmds cmd) {

@@ -17,6 +17,7 @@
 //          alternate H107: 9 and 13 flags, 3, 5, 7 0x64 on H107)
 //   H501 packets 10 and 20 of every 20 are zeros with 0xE8 / 0xE9 in byte 0
 //   received 0: 0xE1 or 0xE7 for a battery report, 13: volts x 10
+#include "protocol/checksum.h"
 #include "protocol/hubsan.h"
 
 #include <cstring>
@@ -114,14 +115,8 @@ void put32_msb(u8 *p, u32 v) {
     p[3] = (u8)v;
 }
 
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
-}
-
 void update_crc() {
-    packet[15] = (u8)(256 - sum(packet, 15));
+    packet[15] = (u8)(256 - CHECKSUM_Sum8(packet, 15));
 }
 
 void build_bind_packet(u8 code) {
@@ -426,7 +421,7 @@ void hubsan_start(bool bind) {
 
 void HUBSAN_ParseTelemetry(const u8 *pkt, unsigned len) {
     if (len < PKT_LEN || (pkt[0] != 0xE1 && pkt[0] != 0xE7)) return;
-    if ((u8)(pkt[15] + sum(pkt, 15)) != 0) return;
+    if ((u8)(pkt[15] + CHECKSUM_Sum8(pkt, 15)) != 0) return;
     Telemetry.value[TELEM_DEVO_VOLT1] = pkt[13];
     TELEMETRY_SetUpdated(TELEM_DEVO_VOLT1);
 }
@@ -454,7 +449,6 @@ u8 hubsan_autobind() {
 constexpr ProtoModule module = {.start = hubsan_start_cmd,
                                 .chip_reset = A7105_Reset,
                                 .num_channels = 11,
-                                .default_channels = 11,
                                 .opts = hubsan4_opts,
                                 .repair = repair_options,
                                 .telem_on = telemetry_on,

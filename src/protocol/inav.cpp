@@ -29,6 +29,7 @@
 //   0x04   1 channels the receiver takes (4 to 16)
 #include <cstring>
 
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/nrf24_telem.h"
 #include "protocol/options.h"
@@ -49,21 +50,13 @@ u8 addr[5];
 u8 channels[HOPS];
 u8 hop;
 u8 counter;
-u8 power;
 u8 carried;
 u8 rx_channels = MAX_CHANNELS;  // what the receiver takes; PROTOCMD_NUMCHAN
 bool sent;
 State state;
-Nrf24Bind bind;
 
 bool telemetry() {
     return Model.proto_opts[0] == TELEM_ON;
-}
-
-u8 sum(const u8 *p, int n) {
-    u8 s = 0;
-    for (int i = 0; i < n; i++) s = (u8)(s + p[i]);
-    return s;
 }
 
 void make_address() {
@@ -87,7 +80,7 @@ void send_bind() {
     memcpy(packet + 1, addr, 5);
     memcpy(packet + 6, channels, HOPS);
     packet[10] = carried;
-    packet[11] = sum(packet, 11);
+    packet[11] = CHECKSUM_Sum8(packet, 11);
     NRF24_SendOn(BIND_CHANNEL, packet, BIND_LEN);
 }
 
@@ -101,7 +94,7 @@ void send_data() {
     }
     NRF24_SendOn(channels[hop], packet, (u8)(2 + 2 * carried));
     hop = (u8)((hop + 1) % HOPS);
-    if (hop == 0) NRF24_PowerUpdate(&power);
+    if (hop == 0) NRF24_PowerUpdate();
 }
 
 void to_data() {
@@ -117,13 +110,13 @@ u16 inav_callback() {
         if (len) INAV_ParseAck(ack, len);
     }
     if (state == INAV_BIND) {
-        if (answer == PKT_ACKED || !NRF24_BindActive(&bind)) {
-            if (NRF24_BindActive(&bind)) NRF24_BindEnd(&bind);
+        if (answer == PKT_ACKED || !NRF24_BindActive()) {
+            if (NRF24_BindActive()) NRF24_BindEnd();
             to_data();
         } else {
             send_bind();
             sent = true;
-            NRF24_BindSent(&bind);
+            NRF24_BindSent();
             return PERIOD;
         }
     }
@@ -133,27 +126,15 @@ u16 inav_callback() {
 }
 
 void inav_start(int) {
-    CLOCK_StopTimer();
     make_address();
     u8 n = Model.num_channels;
     carried = n < MIN_CHANNELS ? (u8)MIN_CHANNELS : n > MAX_DATA_CHANNELS ? (u8)MAX_DATA_CHANNELS : n;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = 0x01;
-    s.setup_retr = 0x13;
-    s.rf_ch = BIND_CHANNEL;
-    s.bitrate = NRF24L01_BR_250K;
-    s.dynpd = 0x01;
-    s.feature = 0x06;
-    s.tx_addr = bind_addr;
-    s.rx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx(NRF24_AckPayloadSetup(BIND_CHANNEL, NRF24L01_BR_250K, bind_addr));
     hop = 0;
     counter = 0;
     sent = false;
     state = INAV_BIND;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(PERIOD, inav_callback);
 }
 
@@ -161,8 +142,14 @@ u8 inav_channels() {
     return rx_channels;
 }
 
-constexpr Nrf24Module module = {inav_start, MAX_CHANNELS, MAX_CHANNELS, inav_opts, 0, TELEM_ON, TELEM_DSM,
-                                1,          nullptr,      inav_channels};
+constexpr Nrf24Module module = {.start = inav_start,
+                                .num_channels = MAX_CHANNELS,
+                                .opts = inav_opts,
+                                .telem_opt = 0,
+                                .telem_on = TELEM_ON,
+                                .telem_type = TELEM_DSM,
+                                .autobind = 1,
+                                .channels = inav_channels};
 
 u16 le16(const u8 *p) {
     return (u16)(p[0] | p[1] << 8);

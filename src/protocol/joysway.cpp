@@ -14,6 +14,7 @@
 //   8, 9, 12, 13   100
 //   14     0x30 for the announcement, else 0xAA
 //   15     sum of bytes 0 to 14, modulo 256
+#include "protocol/checksum.h"
 #include "protocol/flysky.h"
 #include "protocol/id_seed.h"
 #include "protocol/spi/a7105.h"
@@ -56,9 +57,7 @@ void build_packet() {
         packet[chmap[i]] = (u8)v;
     }
     packet[14] = counter == 0 ? 0x30 : 0xAA;
-    u8 sum = 0;
-    for (int i = 0; i < 15; i++) sum = (u8)(sum + packet[i]);
-    packet[15] = sum;
+    packet[15] = CHECKSUM_Sum8(packet, 15);
 }
 
 u16 joysway_cb() {
@@ -135,8 +134,6 @@ void joysway_start_cmd(int) {
 constexpr ProtoModule module = {.start = joysway_start_cmd,
                                 .chip_reset = A7105_Reset,
                                 .num_channels = 4,
-                                .default_channels = 4,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED,
                                 .autobind = MODULE_AutobindAlways};
 
 uintptr_t JOYSWAY_Cmds(enum ProtoCmds cmd) {

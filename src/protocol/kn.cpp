@@ -25,6 +25,7 @@
 // 15 the sum.
 //
 // Hopping: hop[i] = 2 + tx_id[i] mod 18 + 19 i (i = 0..3, all different).
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -49,8 +50,6 @@ u8 hop_idx;
 u8 hop_count;
 u8 format;
 u8 fast;
-u8 power;
-Nrf24Bind bind;
 
 u8 trim(int idx) {
     if (Model.proto_opts[OPT_DYNTRIM] != 1) return 0x40;
@@ -58,9 +57,7 @@ u8 trim(int idx) {
 }
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
@@ -90,13 +87,13 @@ void build_bind() {
 }
 
 u16 kn_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
+        if (NRF24_BindSent()) NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5);
         return BIND_GAP;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
     if (++hop_count >= formats[format].per_channel) {
@@ -107,32 +104,24 @@ u16 kn_callback() {
 }
 
 void kn_start(int bind_req) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[OPT_FORMAT];
     fast = Model.proto_opts[OPT_1MBPS] == 1;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x4B;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(2 + addr[i] % 18 + 19 * i);
     bool binding = bind_req || Model.proto_opts[OPT_REBIND] == 1;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = fast ? NRF24L01_BR_1M : NRF24L01_BR_250K;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = binding ? bind_addr : addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.bitrate = fast ? NRF24L01_BR_1M : NRF24L01_BR_250K,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = binding ? bind_addr : addr});
     tfp_printf(format ? "KN protocol: Feilun\n" : "KN protocol: WL Toys\n");
     tfp_printf("FQ ch %02u %02u %02u %02u\n", hop[0], hop[1], hop[2], hop[3]);
     tfp_printf("TX ID %02X %02X %02X %02X\n", addr[0], addr[1], addr[2], addr[3]);
     hop_idx = hop_count = 0;
-    bind.left = 0;
-    bind.endless = 0;
-    if (binding) NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    if (binding) NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, kn_callback);
 }
 
-constexpr Nrf24Module module = {kn_start, 11, 11, KN_PROTOCOL_OPTIONS, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = kn_start, .num_channels = 11, .opts = KN_PROTOCOL_OPTIONS};
 }  // namespace
 
 uintptr_t KN_Cmds(enum ProtoCmds cmd) {

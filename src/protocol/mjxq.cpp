@@ -24,6 +24,7 @@
 //
 // Hopping: hop[i] = 4 + (tx_id[0] + tx_id[1]) mod 16 + 16 i (i = 0..3),
 // one packet per channel in turn.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -41,8 +42,6 @@ u8 hop[4];
 u8 hop_idx;
 u8 counter;
 u8 format;
-u8 power;
-Nrf24Bind bind;
 
 void build(bool bind_pkt) {
     for (auto &b : packet) b = 0;
@@ -60,26 +59,17 @@ void build(bool bind_pkt) {
     packet[12] = bind_pkt ? addr[3] : 0x00;
     packet[13] = bind_pkt ? 0xC0 : 0x00;
     packet[14] = counter++;
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[15] = sum;
-}
-
-void set_address(const u8 *a) {
-    if (NRF24_Framing() == NRF24_PLAIN)
-        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, a, 5);
-    else
-        XN297_SetTXAddr(a, 5);
+    packet[15] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 u16 mjxq_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build(true);
         NRF24_SendOn(BIND_CH, packet, PKT_LEN);
-        if (NRF24_BindSent(&bind)) set_address(addr);
+        if (NRF24_BindSent()) NRF24_SetTxAddr(addr, 5);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build(false);
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
     hop_idx = (u8)((hop_idx + 1) & 3);
@@ -87,27 +77,21 @@ u16 mjxq_callback() {
 }
 
 void mjxq_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xB5;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(4 + (addr[0] + addr[1]) % 16 + 16 * i);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
     bool plain = format == FORMAT_H26D || format == FORMAT_H26WH;
-    s.framing = plain ? NRF24_PLAIN : NRF24_XN297;
-    s.bitrate = format == FORMAT_E010 ? NRF24L01_BR_250K : NRF24L01_BR_1M;
-    s.tx_addr = bind_addr;
-    s.payload_width = PKT_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = plain ? NRF24_PLAIN : NRF24_XN297,
+                   .bitrate = format == FORMAT_E010 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = bind_addr});
     hop_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, mjxq_callback);
 }
 
-constexpr Nrf24Module module = {mjxq_start, 12, 12, mjxq_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = mjxq_start, .num_channels = 12, .opts = mjxq_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t MJXq_Cmds(enum ProtoCmds cmd) {

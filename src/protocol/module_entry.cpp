@@ -15,6 +15,11 @@ uintptr_t MODULE_Cmds(const ProtoModule &m, enum ProtoCmds cmd) {
             m.start(cmd == PROTOCMD_BIND);
             return 0;
         case PROTOCMD_DEINIT:
+            if (m.stop) {
+                m.stop();
+                return 0;
+            }
+            [[fallthrough]];
         case PROTOCMD_RESET:
             if (!m.chip_reset) return 0;
             CLOCK_StopTimer();
@@ -22,9 +27,9 @@ uintptr_t MODULE_Cmds(const ProtoModule &m, enum ProtoCmds cmd) {
         case PROTOCMD_CHECK_AUTOBIND:
             return m.autobind ? m.autobind() : 0;
         case PROTOCMD_NUMCHAN:
-            return m.num_channels;
+            return m.channels ? m.channels() : m.num_channels;
         case PROTOCMD_DEFAULT_NUMCHAN:
-            return m.default_channels;
+            return m.default_channels ? m.default_channels : m.num_channels;
         case PROTOCMD_CURRENT_ID:
             return m.current_id ? m.current_id() : Model.fixed_id;
         case PROTOCMD_GETOPTIONS:

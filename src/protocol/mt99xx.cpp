@@ -20,6 +20,7 @@
 // Hopping, one packet per entry: 2 72 12 62 22 52 32 42 4 74 14 64 24 54 34
 // 44; "YZ i6S" uses every other entry (2 12 22 32 4 14 24 34); "LS114" stays
 // on channel 45.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -38,13 +39,9 @@ u8 hops;
 u8 hop_idx;
 u8 format;
 u16 period;
-u8 power;
-Nrf24Bind bind;
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[PKT_LEN - 1] = sum;
+    packet[PKT_LEN - 1] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 }
 
 void build_data() {
@@ -66,24 +63,22 @@ void build_bind() {
 }
 
 u16 mt99xx_callback() {
-    bool binding = NRF24_BindActive(&bind);
+    bool binding = NRF24_BindActive();
     if (binding) {
         build_bind();
     } else {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         build_data();
     }
     NRF24_SendOn(hop[hop_idx], packet, PKT_LEN);
     hop_idx = (u8)((hop_idx + 1) % hops);
-    if (binding && NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
+    if (binding && NRF24_BindSent()) XN297_SetTXAddr(addr, 5);
     return period;
 }
 
 void mt99xx_start(int) {
-    CLOCK_StopTimer();
     format = (u8)Model.proto_opts[0];
-    u32 id = NRF24_IdFromRecords();
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_IdFromRecords());
     addr[4] = 0xCC;
     if (format == FORMAT_LS114) {
         hops = 1;
@@ -96,20 +91,16 @@ void mt99xx_start(int) {
         for (int i = 0; i < 16; i++) hop[i] = table[i];
     }
     period = format == FORMAT_YZ ? 3125 : 2625;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = NRF24_XN297_UNSCRAMBLED;
-    s.bitrate = format == FORMAT_YZ ? NRF24L01_BR_250K : NRF24L01_BR_1M;
-    s.tx_addr = bind_addr;
-    s.payload_width = PKT_LEN;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = NRF24_XN297_UNSCRAMBLED,
+                   .bitrate = format == FORMAT_YZ ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .payload_width = PKT_LEN,
+                   .tx_addr = bind_addr});
     hop_idx = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
+    NRF24_BindBegin(BIND_PACKETS, (u32)period * BIND_PACKETS / 1000);
     NRF24_StartTimer(50000, mt99xx_callback);
 }
 
-constexpr Nrf24Module module = {mt99xx_start, 9, 9, mt99xx_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = mt99xx_start, .num_channels = 9, .opts = mt99xx_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t MT99XX_Cmds(enum ProtoCmds cmd) {

@@ -8,6 +8,10 @@
 namespace {
 u8 framing = NRF24_PLAIN;
 u8 (*ack_status_source)() = nullptr;
+struct {
+    u16 left;    // bind packets still to send; 0: bound
+    u8 endless;  // bind until the module calls NRF24_BindEnd
+} binding;
 u16 (*timer_cb)() = nullptr;
 
 bool xn297() {
@@ -99,6 +103,12 @@ int NRF24_ChipSetup(const Nrf24Setup &s) {
     return NRF24_DetectBK2421ForRate(s.bitrate);
 }
 
+void NRF24_StartTx(const Nrf24Setup &s) {
+    NRF24_ChipSetup(s);
+    NRF24_SetMode(TX_EN);
+    NRF24_PowerInit();
+}
+
 void NRF24_SetMode(enum TXRX_State mode) {
     NRF24L01_SetTxRxMode(mode);
     if (!xn297() || mode == TXRX_OFF) return;
@@ -116,6 +126,13 @@ u8 NRF24_Send(const u8 *payload, u8 len) {
 u8 NRF24_SendOn(u8 channel, const u8 *payload, u8 len) {
     NRF24L01_WriteReg(NRF24L01_05_RF_CH, channel);
     return NRF24_Send(payload, len);
+}
+
+void NRF24_SetTxAddr(const u8 *addr, u8 width) {
+    if (xn297())
+        XN297_SetTXAddr(addr, width);
+    else
+        NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, width);
 }
 
 void NRF24_SetAckStatusSource(u8 (*source)()) {
@@ -188,39 +205,54 @@ u32 NRF24_IdFromRecords() {
     return Crc(&Model, sizeof(Model)) ^ Crc(&Transmitter, sizeof(Transmitter));
 }
 
-void NRF24_BindBegin(Nrf24Bind *b, u16 packets, u32 ms, int tune) {
-    b->left = packets;
-    b->endless = packets == 0 || ms == 0xFFFFFFFFu;
-    PROTOCOL_SetBindState(b->endless ? 0xFFFFFFFFu : ms);
+void NRF24_PutId(u8 *addr, u32 id) {
+    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+}
+
+void NRF24_BindBegin(u16 packets, u32 ms, int tune) {
+    binding.left = packets;
+    binding.endless = packets == 0 || ms == 0xFFFFFFFFu;
+    PROTOCOL_SetBindState(binding.endless ? 0xFFFFFFFFu : ms);
     if (tune) MUSIC_Play(MUSIC_TELEMALARM1);
 }
 
-bool NRF24_BindActive(const Nrf24Bind *b) {
-    return b->left > 0 || b->endless;
+bool NRF24_BindActive() {
+    return binding.left > 0 || binding.endless;
 }
 
-bool NRF24_BindSent(Nrf24Bind *b, int tune) {
-    if (b->endless || b->left == 0) return false;
-    if (--b->left) return false;
-    NRF24_BindEnd(b, tune);
+bool NRF24_BindSent(int tune) {
+    if (binding.endless || binding.left == 0) return false;
+    if (--binding.left) return false;
+    NRF24_BindEnd(tune);
     return true;
 }
 
-void NRF24_BindEnd(Nrf24Bind *b, int tune) {
-    b->left = 0;
-    b->endless = 0;
+void NRF24_BindEnd(int tune) {
+    binding = {};
     PROTOCOL_SetBindState(0);
     if (tune) MUSIC_Play(MUSIC_DONE_BINDING);
 }
 
-void NRF24_PowerInit(u8 *applied) {
-    *applied = Model.tx_power;
+void NRF24_StepHops(u8 *hop, int n, u8 first, u8 span, u8 start, u8 step) {
+    for (int i = 0; i < n; i++) hop[i] = (u8)(first + (start + i * step) % span);
 }
 
-bool NRF24_PowerUpdate(u8 *applied) {
-    if (Model.tx_power == *applied) return false;
-    *applied = Model.tx_power;
-    NRF24L01_SetPower(*applied);
+void NRF24_HopTableBind(u8 *p, u8 kind, const u8 *id, const u8 *hops, u8 *k) {
+    p[0] = (u8)(kind + *k);
+    for (int i = 0; i < 4; i++) p[1 + i] = id[i];
+    for (int i = 0; i < 5; i++) p[5 + i] = hops[5 * *k + i];
+    *k = (u8)((*k + 1) & 3);
+}
+
+u8 NRF24_AppliedPower;
+
+void NRF24_PowerInit() {
+    NRF24_AppliedPower = Model.tx_power;
+}
+
+bool NRF24_PowerApply() {
+    NRF24_AppliedPower = Model.tx_power;
+    NRF24L01_SetPower(NRF24_AppliedPower);
     return true;
 }
 
@@ -241,6 +273,13 @@ bool NRF24_ChannelOn(int n) {
 
 bool NRF24_SwitchOn(int n) {
     return Model.num_channels >= n && NRF24_ChannelOn(n);
+}
+
+u8 NRF24_SwitchBits(int n) {
+    u8 bits = 0;
+    for (int i = 0; i < n; i++)
+        if (NRF24_SwitchOn(5 + i)) bits |= (u8)(1 << i);
+    return bits;
 }
 
 u32 NRF24_SwitchFlags(const Nrf24SwitchFlag *table, int n) {
@@ -290,6 +329,8 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
         case PROTOCMD_INIT:
         case PROTOCMD_BIND:
             NRF24_RepairOptions(m.opts);
+            CLOCK_StopTimer();
+            binding = {};
             m.start(cmd == PROTOCMD_BIND);
             return 0;
         case PROTOCMD_DEINIT:
@@ -301,7 +342,7 @@ uintptr_t NRF24_Cmds(const Nrf24Module &m, enum ProtoCmds cmd) {
         case PROTOCMD_NUMCHAN:
             return m.channels ? m.channels() : m.num_channels;
         case PROTOCMD_DEFAULT_NUMCHAN:
-            return m.default_channels;
+            return m.default_channels ? m.default_channels : m.num_channels;
         case PROTOCMD_CURRENT_ID:
             return m.current_id ? m.current_id() : Model.fixed_id;
         case PROTOCMD_GETOPTIONS:

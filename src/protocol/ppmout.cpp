@@ -4,6 +4,7 @@
 // list ended by a 0 entry:
 //   pulse = "Center PW" + channel x "Delta PW" / 10000   (toward zero)
 // so with the defaults (1100, 400) -100 % gives 700 and +100 % gives 1500.
+#include "protocol/module_entry.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "target.h"
@@ -54,11 +55,11 @@ void repair_options() {
 // Whole pulses, each with its notch, that fit in one frame after the final
 // notch. The options are taken within their ranges, so the slot is at least
 // 1200 us; a count outside 1 to 12 still falls back to all 12 channels.
-uintptr_t channel_count() {
+u8 channel_count() {
     if (Model.proto_opts[CENTER_PW] == 0) return UNSET_CHANNELS;
     s32 slot = clamped(CENTER_PW) + clamped(DELTA_PW) + clamped(NOTCH_PW);
     s32 n = slot > 0 ? (clamped(FRAME_SIZE) - clamped(NOTCH_PW)) / slot : 0;
-    return (n < 1 || n > NUM_OUT_CHANNELS) ? (uintptr_t)NUM_OUT_CHANNELS : (uintptr_t)n;
+    return (n < 1 || n > NUM_OUT_CHANNELS) ? (u8)NUM_OUT_CHANNELS : (u8)n;
 }
 
 u16 ppmout_cb() {
@@ -75,7 +76,7 @@ u16 ppmout_cb() {
     return FRAME_PERIOD;
 }
 
-void ppmout_start() {
+void ppmout_start(int) {
     CLOCK_StopTimer();
     // The port carries a trainer or input signal: it cannot send too.
     if (port_is_input()) return;
@@ -84,30 +85,23 @@ void ppmout_start() {
     repair_options();
     CLOCK_StartTimer(FIRST_FRAME, ppmout_cb);
 }
+
+void ppmout_stop() {
+    CLOCK_StopTimer();
+    PWM_Stop();
+}
+
+// The option page shows the defaults on a model that never had PPM options.
+constexpr ProtoModule module = {.start = ppmout_start,
+                                .default_channels = 6,
+                                .opts = ppm_opts,
+                                .repair = fill_defaults_if_unset,
+                                .autobind = MODULE_AutobindAlways,
+                                .current_id = MODULE_NoId,
+                                .channels = channel_count,
+                                .stop = ppmout_stop};
 }  // namespace
 
 uintptr_t PPMOUT_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-        case PROTOCMD_BIND:
-            ppmout_start();
-            return 0;
-        case PROTOCMD_DEINIT:
-            CLOCK_StopTimer();
-            PWM_Stop();
-            return 0;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 1;
-        case PROTOCMD_NUMCHAN:
-            return channel_count();
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 6;
-        case PROTOCMD_GETOPTIONS:
-            fill_defaults_if_unset();
-            return reinterpret_cast<uintptr_t>(ppm_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -22,6 +22,7 @@
 //
 // Hopping, one packet per channel: hop[i] = 3 + tx_id[i] mod 18 + 19 i
 // (i = 0..3); "CX10D": 16 channels hop[i] = 3 + tx_id[0] mod 4 + 4 i.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -41,13 +42,9 @@ u8 hop_idx;
 u8 counter;
 u8 len;
 u16 period;
-u8 power;
-Nrf24Bind bind;
 
 void finish() {
-    u8 sum = 0;
-    for (int i = 0; i < len - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[len - 1] = sum;
+    packet[len - 1] = CHECKSUM_Sum8(packet, len - 1);
 }
 
 void build_data() {
@@ -73,27 +70,24 @@ void build_bind() {
 }
 
 u16 q303_callback() {
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(BIND_CH, packet, len);
-        if (NRF24_BindSent(&bind)) XN297_SetTXAddr(addr, 5);
+        if (NRF24_BindSent()) XN297_SetTXAddr(addr, 5);
         return period;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
-    NRF24_SendOn(hop[hop_idx], packet, len);
-    hop_idx = (u8)((hop_idx + 1) % hops);
+    NRF24_SendHopping(hop, hops, &hop_idx, packet, len);
     return period;
 }
 
 void q303_start(int) {
-    CLOCK_StopTimer();
     u8 format = (u8)Model.proto_opts[0];
     bool q303 = format == FORMAT_Q303;
     len = format == FORMAT_CX10D || format == FORMAT_CX10WD ? 11 : 10;
     period = q303 ? 1500 : 3000;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0x33;
     if (format == FORMAT_CX10D) {
         hops = 16;
@@ -102,20 +96,16 @@ void q303_start(int) {
         hops = 4;
         for (int i = 0; i < 4; i++) hop[i] = (u8)(3 + addr[i] % 18 + 19 * i);
     }
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.framing = q303 ? NRF24_XN297_UNSCRAMBLED : NRF24_XN297;
-    s.bitrate = q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M;
-    s.tx_addr = bind_addr;
-    s.payload_width = len;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.framing = q303 ? NRF24_XN297_UNSCRAMBLED : NRF24_XN297,
+                   .bitrate = q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .payload_width = len,
+                   .tx_addr = bind_addr});
     hop_idx = counter = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, period / 250);
+    NRF24_BindBegin(BIND_PACKETS, period / 250);
     NRF24_StartTimer(50000, q303_callback);
 }
 
-constexpr Nrf24Module module = {q303_start, 11, 11, q303_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = q303_start, .num_channels = 11, .opts = q303_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t Q303_Cmds(enum ProtoCmds cmd) {

@@ -194,10 +194,8 @@ void sfhss_start(int) {
 constexpr ProtoModule module = {.start = sfhss_start,
                                 .chip_reset = CC2500_Reset,
                                 .num_channels = 8,
-                                .default_channels = 8,
                                 .opts = SFHSS_opts,
                                 .repair = repair_options,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED,
                                 .autobind = MODULE_AutobindAlways};
 
 uintptr_t SFHSS_Cmds(enum ProtoCmds cmd) {

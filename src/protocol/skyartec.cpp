@@ -137,11 +137,7 @@ void skyartec_start(int) {
 }
 }  // namespace
 
-constexpr ProtoModule module = {.start = skyartec_start,
-                                .chip_reset = CC2500_Reset,
-                                .num_channels = 7,
-                                .default_channels = 7,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED};
+constexpr ProtoModule module = {.start = skyartec_start, .chip_reset = CC2500_Reset, .num_channels = 7};
 
 uintptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
     return MODULE_Cmds(module, cmd);

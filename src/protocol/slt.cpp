@@ -38,24 +38,13 @@ u8 hop[HOPS];
 u8 hop_idx;
 u8 send_no;  // 0..2: sends of the current frame; 3: the bind packet
 u8 frames;   // 0..99, the bind packet follows the last
-u8 power;
-
-u16 value10(int idx) {
-    return idx < Model.num_channels ? (u16)NRF24_Scale(idx, 0, 1023) : 512;
-}
 
 u8 value8(int idx) {
     return idx < Model.num_channels ? (u8)NRF24_Scale(idx, 0, 255) : 128;
 }
 
 void build_data() {
-    u8 high = 0;
-    for (int i = 0; i < 4; i++) {
-        u16 v = value10(i);
-        packet[i] = (u8)v;
-        high |= (u8)((v >> 8) << (2 * i));
-    }
-    packet[4] = high;
+    NRF24_Pack10(packet, 4);
     packet[5] = value8(4);
     packet[6] = value8(5);
 }
@@ -73,7 +62,7 @@ u16 slt_callback() {
         return 19000;
     }
     if (send_no == 0) {
-        NRF24_PowerUpdate(&power);
+        NRF24_PowerUpdate();
         build_data();
         NRF24L01_WriteReg(NRF24L01_05_RF_CH, hop[hop_idx]);
         hop_idx = (u8)((hop_idx + 1) % HOPS);
@@ -89,19 +78,10 @@ u16 slt_callback() {
 }
 
 void slt_start(int) {
-    CLOCK_StopTimer();
     u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) tx_id[i] = (u8)(id >> (8 * i));
-    u8 step = steps[tx_id[1] & 7];
-    for (int i = 0; i < HOPS; i++) hop[i] = (u8)(3 + (tx_id[0] + i * step) % 72);
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = NRF24L01_BR_250K;
-    s.addr_width = 4;
-    s.payload_width = PKT_LEN;
-    s.tx_addr = tx_id;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_PutId(tx_id, id);
+    NRF24_StepHops(hop, HOPS, 3, 72, tx_id[0], steps[tx_id[1] & 7]);
+    NRF24_StartTx({.addr_width = 4, .bitrate = NRF24L01_BR_250K, .payload_width = PKT_LEN, .tx_addr = tx_id});
     tfp_printf("Using id:%02X%02X%02X%02X fh: ", tx_id[0], tx_id[1], tx_id[2], tx_id[3]);
     for (u8 c : hop) tfp_printf("%d ", c);
     tfp_printf("\n");
@@ -111,7 +91,7 @@ void slt_start(int) {
     NRF24_StartTimer(50000, slt_callback);
 }
 
-constexpr Nrf24Module module = {slt_start, 6, 6, nullptr, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {.start = slt_start, .num_channels = 6, .autobind = 1};
 }  // namespace
 
 uintptr_t SLT_Cmds(enum ProtoCmds cmd) {

@@ -44,8 +44,6 @@ u8 hop_idx;  // packet number within the hop set: channel hop[hop_idx / 2]
 u8 len;
 u8 x5c;
 u8 woke;
-u8 power;
-Nrf24Bind bind;
 
 u8 sign_magnitude(int idx) {
     s32 v = NRF24_Stick(idx);
@@ -86,13 +84,13 @@ u16 symax_callback() {
         woke = 1;
         return PERIOD;
     }
-    if (NRF24_BindActive(&bind)) {
+    if (NRF24_BindActive()) {
         build_bind();
         NRF24_SendOn(BIND_CH, packet, len);
-        if (NRF24_BindSent(&bind)) set_address(addr);
+        if (NRF24_BindSent()) set_address(addr);
         return PERIOD;
     }
-    NRF24_PowerUpdate(&power);
+    NRF24_PowerUpdate();
     build_data();
     NRF24_SendOn(hop[hop_idx / 2], packet, len);
     hop_idx = (u8)((hop_idx + 1) % (2 * hops));
@@ -100,11 +98,9 @@ u16 symax_callback() {
 }
 
 void symax_start(int) {
-    CLOCK_StopTimer();
     x5c = Model.proto_opts[0] == 1;
     len = x5c ? 16 : 10;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xA2;
     if (x5c) {
         hops = 15;
@@ -113,21 +109,18 @@ void symax_start(int) {
         hops = 4;
         for (int i = 0; i < 4; i++) hop[i] = (u8)(10 + (addr[0] & 15) + 16 * i);
     }
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.bitrate = x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K;
-    s.rf_ch = BIND_CH;
-    s.payload_width = len;
-    s.tx_addr = bind_addr;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.rf_ch = BIND_CH,
+                   .bitrate = x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K,
+                   .payload_width = len,
+                   .tx_addr = bind_addr});
     hop_idx = 0;
     woke = 0;
-    NRF24_BindBegin(&bind, BIND_PACKETS, BIND_MS);
+    NRF24_BindBegin(BIND_PACKETS, BIND_MS);
     NRF24_StartTimer(50000, symax_callback);
 }
 
-constexpr Nrf24Module module = {symax_start, 9, 6, symax_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = symax_start, .num_channels = 9, .default_channels = 6, .opts = symax_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t SYMAX_Cmds(enum ProtoCmds cmd) {

@@ -4,6 +4,7 @@
 // (1-85) and "Rate(ms)" (5-50); they take effect at the restart that every
 // option change causes.
 #include "protocol/flysky.h"
+#include "protocol/module_entry.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "protocol/skyartec.h"
@@ -231,7 +232,7 @@ void testrf_stop() {
 void (*const setups[])() = {cyrf_setup, a7105_setup, cc2500_setup, nrf_setup};
 static_assert(sizeof(setups) / sizeof(setups[0]) == NRF24L01 + 1);
 
-void testrf_start() {
+void testrf_start(int = 0) {
     testrf_stop();
     repair_options();
     int radio = opt(OPT_RADIO);
@@ -241,29 +242,25 @@ void testrf_start() {
     calls = 0;
     CLOCK_StartTimer(FIRST_PACKET, testrf_cb);
 }
+// New options take effect at once: the test starts again with them.
+uintptr_t testrf_own(enum ProtoCmds cmd, bool *done) {
+    if (cmd != PROTOCMD_SETOPTIONS) return 0;
+    *done = true;
+    testrf_start();
+    return 0;
+}
+
+// The options are repaired at each start.
+constexpr ProtoModule module = {.start = testrf_start,
+                                .num_channels = NUM_OUT_CHANNELS,
+                                .default_channels = 6,
+                                .opts = testrf_opts,
+                                .autobind = MODULE_AutobindAlways,
+                                .current_id = MODULE_NoId,
+                                .stop = testrf_stop,
+                                .own = testrf_own};
 }  // namespace
 
 uintptr_t TESTRF_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-        case PROTOCMD_BIND:
-        case PROTOCMD_SETOPTIONS:
-            testrf_start();
-            return 0;
-        case PROTOCMD_DEINIT:
-            testrf_stop();
-            return 0;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 1;
-        case PROTOCMD_NUMCHAN:
-            return NUM_OUT_CHANNELS;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 6;
-        case PROTOCMD_GETOPTIONS:
-            return reinterpret_cast<uintptr_t>(testrf_opts);
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -4,6 +4,7 @@
 //              0 for an axis beyond the model's channel count
 //   byte 8     buttons: bit i (0-3) set when channel 9 + i is above 0 %,
 //              for channels the model has
+#include "protocol/module_entry.h"
 #include "protocol/protocol.h"
 #include "target.h"
 
@@ -38,34 +39,28 @@ u16 usbhid_cb() {
     return REPORT_PERIOD;
 }
 
-void usbhid_start() {
+void usbhid_start(int) {
     CLOCK_StopTimer();
     num_channels = Model.num_channels > NUM_OUT_CHANNELS ? (u8)NUM_OUT_CHANNELS : Model.num_channels;
     PrevXferComplete = 1;
     HID_Enable();
     CLOCK_StartTimer(FIRST_REPORT, usbhid_cb);
 }
+
+void usbhid_stop() {
+    CLOCK_StopTimer();
+    HID_Disable();
+}
+
+// No options.
+constexpr ProtoModule module = {.start = usbhid_start,
+                                .num_channels = NUM_OUT_CHANNELS,
+                                .default_channels = 6,
+                                .autobind = MODULE_AutobindAlways,
+                                .current_id = MODULE_NoId,
+                                .stop = usbhid_stop};
 }  // namespace
 
 uintptr_t USBHID_Cmds(enum ProtoCmds cmd) {
-    switch (cmd) {
-        case PROTOCMD_INIT:
-        case PROTOCMD_BIND:
-            usbhid_start();
-            return 0;
-        case PROTOCMD_DEINIT:
-            CLOCK_StopTimer();
-            HID_Disable();
-            return 0;
-        case PROTOCMD_CHECK_AUTOBIND:
-            return 1;
-        case PROTOCMD_NUMCHAN:
-            return NUM_OUT_CHANNELS;
-        case PROTOCMD_DEFAULT_NUMCHAN:
-            return 6;
-        case PROTOCMD_TELEMETRYSTATE:
-            return (uintptr_t)(intptr_t)PROTO_TELEM_UNSUPPORTED;
-        default:
-            return 0;  // no options
-    }
+    return MODULE_Cmds(module, cmd);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "music.h"
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -60,7 +61,6 @@ u8 rf_channels[HOPS];
 u8 rf_ch_num;
 u16 counter;
 u32 packet_counter;
-u8 tx_power;
 u16 led_blink_count;
 u8 throttle, rudder, elevator, aileron;
 u16 flags;
@@ -194,9 +194,7 @@ void send_packet(bool bind) {
     memcpy(packet + 7, tx_id, 3);
     packet[10] = (u8)(flags >> 8);
     packet[14] = (u8)flags;
-    u8 sum = 0;
-    for (int i = 0; i < PKT_LEN - 1; i++) sum = (u8)(sum + packet[i]);
-    packet[15] = sum;
+    packet[15] = CHECKSUM_Sum8(packet, PKT_LEN - 1);
 
     packet_sent = 0;
     u8 channel = rf_channels[rf_ch_num / 2];
@@ -206,7 +204,7 @@ void send_packet(bool bind) {
     NRF24L01_WritePayload(packet, PKT_LEN);
     packet_counter++;
     packet_sent = 1;
-    if (rf_ch_num == 0) NRF24_PowerUpdate(&tx_power);
+    if (rf_ch_num == 0) NRF24_PowerUpdate();
 }
 
 // True while the previous packet has not left the chip.
@@ -264,9 +262,8 @@ u16 v202_callback() {
 }
 
 void v202_start(int bind) {
-    CLOCK_StopTimer();
     if (Model.proto_opts[1]) bind = 1;  // "Re-bind": every start binds
-    tx_power = Model.tx_power;
+    NRF24_PowerInit();
     packet_counter = 0;
     led_blink_count = 512;
     flags = 0;
@@ -283,7 +280,8 @@ void v202_start(int bind) {
     NRF24_StartTimer(50000, v202_callback);
 }
 
-constexpr Nrf24Module module = {v202_start, 12, 6, v202_opts, -1, 0, 0, 0, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = v202_start, .num_channels = 12, .default_channels = 6, .opts = v202_opts};
 }  // namespace
 
 uintptr_t V202_Cmds(enum ProtoCmds cmd) {

@@ -447,11 +447,8 @@ uintptr_t wk_own(enum ProtoCmds cmd, bool *done) {
 }  // namespace
 
 // No chip reset on stop: the WK modules leave the chip as it is.
-constexpr ProtoModule module = {.start = wk_start,
-                                .telem_state = PROTO_TELEM_UNSUPPORTED,
-                                .autobind = wk_autobind,
-                                .current_id = MODULE_NoId,
-                                .own = wk_own};
+constexpr ProtoModule module = {
+    .start = wk_start, .autobind = wk_autobind, .current_id = MODULE_NoId, .own = wk_own};
 
 uintptr_t WK2x01_Cmds(enum ProtoCmds cmd) {
     return MODULE_Cmds(module, cmd);

@@ -26,6 +26,7 @@
 // TX_DS alone means acknowledged, MAX_RT alone timed out, anything else
 // pending (look again in 500 us). Without auto-acknowledge nothing is
 // awaited: five bind packets, then data.
+#include "protocol/checksum.h"
 #include "protocol/nrf24_common.h"
 #include "protocol/options.h"
 #include "target.h"
@@ -44,9 +45,7 @@ u8 use_ack;
 u8 bound;
 u8 bind_left;
 Phase phase;
-u8 power;
 u8 printed;
-Nrf24Bind bind;
 
 u8 stick(int idx) {
     return (u8)NRF24_Scale(idx, 0, 255);
@@ -54,9 +53,7 @@ u8 stick(int idx) {
 
 void finish() {
     if (len < 9) return;
-    u8 sum = 0;
-    for (int i = 0; i < 8; i++) sum = (u8)(sum + packet[i]);
-    packet[8] = (u8)(0xFF - sum);
+    packet[8] = (u8)(0xFF - CHECKSUM_Sum8(packet, 8));
 }
 
 void build_data() {
@@ -90,7 +87,7 @@ void set_address(const u8 *a) {
 
 void become_bound() {
     bound = 1;
-    NRF24_BindEnd(&bind);
+    NRF24_BindEnd();
 }
 
 u16 yd717_callback() {
@@ -115,7 +112,7 @@ u16 yd717_callback() {
             phase = DATA_SEND;
             return WAIT_STEP;
         case DATA_SEND:
-            NRF24_PowerUpdate(&power);
+            NRF24_PowerUpdate();
             build_data();
             NRF24_Send(packet, len);
             if (!use_ack) return PERIOD;
@@ -141,24 +138,18 @@ u16 yd717_callback() {
 }
 
 void yd717_start(int) {
-    CLOCK_StopTimer();
     u8 format = (u8)Model.proto_opts[0];
     use_ack = Model.proto_opts[1] == 0;
     len = format == FORMAT_YD717 ? 8 : 9;
-    u32 id = NRF24_MakeId(nullptr);
-    for (int i = 0; i < 4; i++) addr[i] = (u8)(id >> (8 * i));
+    NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xC1;
-    Nrf24Setup s = NRF24_SETUP_DEFAULTS;
-    s.en_aa = use_ack ? 0x01 : 0x00;
-    s.setup_retr = use_ack ? 0x1A : 0x00;
-    s.rf_ch = CHANNEL;
-    s.payload_width = len;
-    NRF24_ChipSetup(s);
-    NRF24_SetMode(TX_EN);
-    NRF24_PowerInit(&power);
+    NRF24_StartTx({.en_aa = (u8)(use_ack ? 0x01 : 0x00),
+                   .setup_retr = (u8)(use_ack ? 0x1A : 0x00),
+                   .rf_ch = CHANNEL,
+                   .payload_width = len});
     bound = 0;
     printed = 0;
-    NRF24_BindBegin(&bind, 0, 0xFFFFFFFFu);
+    NRF24_BindBegin(0, 0xFFFFFFFFu);
     if (use_ack) {
         set_address(addr);
         phase = DATA_SEND;
@@ -170,7 +161,8 @@ void yd717_start(int) {
     NRF24_StartTimer(50000, yd717_callback);
 }
 
-constexpr Nrf24Module module = {yd717_start, 9, 5, yd717_opts, -1, 0, 0, 1, nullptr, nullptr};
+constexpr Nrf24Module module = {
+    .start = yd717_start, .num_channels = 9, .default_channels = 5, .opts = yd717_opts, .autobind = 1};
 }  // namespace
 
 uintptr_t YD717_Cmds(enum ProtoCmds cmd) {
