@@ -121,7 +121,7 @@ void hisky_start(int) {
     NRF24_PutId(addr, NRF24_MakeId(nullptr));
     addr[4] = 0xE2;
     NRF24_StepHops(hop, HOPS, 2, 78, addr[0], steps[addr[1] & 7]);
-    NRF24_StartTx({.bitrate = format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+    NRF24_StartTx({.bitrate = (u8)(format == FORMAT_HK310 ? NRF24L01_BR_250K : NRF24L01_BR_1M),
                    .payload_width = PKT_LEN,
                    .tx_addr = addr});
     hop_idx = step = bind_k = 0;

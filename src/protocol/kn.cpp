@@ -110,7 +110,7 @@ void kn_start(int bind_req) {
     addr[4] = 0x4B;
     for (int i = 0; i < 4; i++) hop[i] = (u8)(2 + addr[i] % 18 + 19 * i);
     bool binding = bind_req || Model.proto_opts[OPT_REBIND] == 1;
-    NRF24_StartTx({.bitrate = fast ? NRF24L01_BR_1M : NRF24L01_BR_250K,
+    NRF24_StartTx({.bitrate = (u8)(fast ? NRF24L01_BR_1M : NRF24L01_BR_250K),
                    .payload_width = PKT_LEN,
                    .tx_addr = binding ? bind_addr : addr});
     tfp_printf(format ? "KN protocol: Feilun\n" : "KN protocol: WL Toys\n");

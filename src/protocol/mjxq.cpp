@@ -83,7 +83,7 @@ void mjxq_start(int) {
     for (int i = 0; i < 4; i++) hop[i] = (u8)(4 + (addr[0] + addr[1]) % 16 + 16 * i);
     bool plain = format == FORMAT_H26D || format == FORMAT_H26WH;
     NRF24_StartTx({.framing = plain ? NRF24_PLAIN : NRF24_XN297,
-                   .bitrate = format == FORMAT_E010 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .bitrate = (u8)(format == FORMAT_E010 ? NRF24L01_BR_250K : NRF24L01_BR_1M),
                    .payload_width = PKT_LEN,
                    .tx_addr = bind_addr});
     hop_idx = counter = 0;

@@ -92,7 +92,7 @@ void mt99xx_start(int) {
     }
     period = format == FORMAT_YZ ? 3125 : 2625;
     NRF24_StartTx({.framing = NRF24_XN297_UNSCRAMBLED,
-                   .bitrate = format == FORMAT_YZ ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .bitrate = (u8)(format == FORMAT_YZ ? NRF24L01_BR_250K : NRF24L01_BR_1M),
                    .payload_width = PKT_LEN,
                    .tx_addr = bind_addr});
     hop_idx = 0;

@@ -97,7 +97,7 @@ void q303_start(int) {
         for (int i = 0; i < 4; i++) hop[i] = (u8)(3 + addr[i] % 18 + 19 * i);
     }
     NRF24_StartTx({.framing = q303 ? NRF24_XN297_UNSCRAMBLED : NRF24_XN297,
-                   .bitrate = q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M,
+                   .bitrate = (u8)(q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M),
                    .payload_width = len,
                    .tx_addr = bind_addr});
     hop_idx = counter = 0;

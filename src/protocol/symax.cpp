@@ -110,7 +110,7 @@ void symax_start(int) {
         for (int i = 0; i < 4; i++) hop[i] = (u8)(10 + (addr[0] & 15) + 16 * i);
     }
     NRF24_StartTx({.rf_ch = BIND_CH,
-                   .bitrate = x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K,
+                   .bitrate = (u8)(x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K),
                    .payload_width = len,
                    .tx_addr = bind_addr});
     hop_idx = 0;
