@@ -85,12 +85,7 @@ int NRF24_ChipSetup(const Nrf24Setup &s) {
         NRF24L01_WriteReg(NRF24L01_1C_DYNPD, s.dynpd);
         NRF24L01_WriteReg(NRF24L01_1D_FEATURE, s.feature);
     }
-    if (s.tx_addr) {
-        if (xn297())
-            XN297_SetTXAddr(s.tx_addr, width);
-        else
-            NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, s.tx_addr, width);
-    }
+    if (s.tx_addr) NRF24_SetTxAddr(s.tx_addr, width);
     if (s.rx_addr) {
         if (xn297())
             XN297_SetRXAddr(s.rx_addr, width);

@@ -146,9 +146,10 @@ void run_protocol_us(u64 next_tick_us) {
 constexpr int MAX_RUNS_PER_WAKEUP = 1000;
 void run_due_protocol(u64 now_us) {
     for (int runs = 0; runs < MAX_RUNS_PER_WAKEUP && protocol_armed() && proto_due_us <= now_us; runs++) {
-        u64 at = proto_due_us;
-        if (at < given_us) at = given_us;
-        given_us = at;
+        // Its due time, or the latest time the firmware has read when that
+        // is later: the firmware's clock never goes back.
+        callback_us = proto_due_us;
+        const u64 at = firmware_us();
         callback_us = at;
         run_protocol_us(at + 1000);
         callback_us = 0;
